@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "datei.hpp"
 #include "text.hpp"
 
 // The decoder's only instance in the program.
@@ -82,6 +83,15 @@ std::expected<Bild, std::string> lese_bytes(std::span<const std::uint8_t> png) {
     std::vector<std::uint8_t> daten(n);
     for (std::size_t i = 0; i < n; ++i) daten[i] = static_cast<std::uint8_t>(roh.get()[i] >> 8);
     return Bild{std::move(daten), static_cast<std::uint32_t>(breite), static_cast<std::uint32_t>(hoehe)};
+}
+
+std::expected<Bild, std::string> lese(const std::filesystem::path& pfad) {
+    auto daten = datei::lies(pfad);
+    if (!daten) {
+        const std::u8string name = pfad.u8string();
+        return std::unexpected(text::f("{}: {}", std::string(name.begin(), name.end()), daten.error().anzeige()));
+    }
+    return lese_bytes(*daten);
 }
 
 }  // namespace bild::pngweg

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -13,6 +14,8 @@ namespace bild::pngweg {
 
 // Errors are the decoder's own text or "PNG-Form {}/{} kann ich nicht lesen".
 std::expected<Bild, std::string> lese_bytes(std::span<const std::uint8_t> png);
+// Reads the whole file; a failed read gives "{path}: {system error}".
+std::expected<Bild, std::string> lese(const std::filesystem::path& pfad);
 
 }  // namespace bild::pngweg
 
@@ -21,5 +24,7 @@ namespace bild {
 inline std::expected<Bild, std::string> lese_png_bytes(std::span<const std::uint8_t> png) {
     return pngweg::lese_bytes(png);
 }
+
+inline std::expected<Bild, std::string> lese_png(const std::filesystem::path& pfad) { return pngweg::lese(pfad); }
 
 }  // namespace bild

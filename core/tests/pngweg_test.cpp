@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/bytes.hpp"
 #include "kit/png.hpp"
 
 using bild::Bild;
@@ -142,6 +143,25 @@ TEST(PngLesen, KaputteDatenGebenDenTextDesDecoders) {
     }
     // The decoder keeps no state between calls.
     EXPECT_TRUE(bild::pngweg::lese_bytes(datei).has_value());
+}
+
+TEST(PngLesen, AusDatei) {
+    kit::TempOrdner ordner;
+    const kit::Png png{.breite = 1, .hoehe = 1, .farbtyp = 2, .tiefe = 8, .proben = {1, 2, 3}};
+    kit::schreib_datei(ordner / "blatt.png", kit::png(png));
+    EXPECT_EQ(bild::pngweg::lese(ordner / "blatt.png"), erwartet(1, 1, {{1, 2, 3, 255}}));
+
+    const std::vector<std::uint8_t> kaputt{'x'};
+    kit::schreib_datei(ordner / "kaputt.png", kaputt);
+    EXPECT_EQ(bild::pngweg::lese(ordner / "kaputt.png").error(), "unknown image type");
+
+    const auto fehlt = ordner / "fehlt.png";
+    const auto fehler = bild::pngweg::lese(fehlt);
+    ASSERT_FALSE(fehler.has_value());
+    const auto u8 = fehlt.u8string();
+    const std::string anfang = std::string(u8.begin(), u8.end()) + ": ";
+    EXPECT_TRUE(fehler.error().starts_with(anfang)) << fehler.error();
+    EXPECT_TRUE(fehler.error().ends_with(" (os error 2)")) << fehler.error();
 }
 
 }  // namespace
