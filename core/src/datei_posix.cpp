@@ -104,6 +104,12 @@ Ergebnis<Metadaten> metadaten(const fs::path& pfad) {
     return Metadaten{static_cast<std::uint64_t>(st.st_size), S_ISDIR(st.st_mode)};
 }
 
+bool gleiche_datei(const fs::path& a, const fs::path& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 Ergebnis<void> loesche(const fs::path& pfad) { return erfolg_wenn(::unlink(pfad.c_str()) == 0); }
 
 Ergebnis<void> umbenenne(const fs::path& von, const fs::path& nach) {
