@@ -1,0 +1,10 @@
+#include "nummer.hpp"
+
+namespace nummer {
+
+std::string nummer(std::string_view version) {
+    if (version.size() >= 2 && version.ends_with(".0")) version.remove_suffix(2);
+    return "v" + std::string(version);
+}
+
+}  // namespace nummer
