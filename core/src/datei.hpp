@@ -80,6 +80,9 @@ public:
     Ergebnis<void> lies_an(std::uint64_t pos, std::span<std::uint8_t> ziel) const;
     // Writes all bytes at position `pos`, extending the file if needed.
     Ergebnis<void> schreibe_an(std::uint64_t pos, std::span<const std::uint8_t> daten);
+    // Waits until everything written has reached the disk (a file opened for
+    // writing), so that a rename after it never exposes missing data.
+    Ergebnis<void> auf_platte();
     void schliesse();
 
 private:
