@@ -57,6 +57,16 @@ TEST(SkeletalMesh, LiestDenVorderteilUndSeineLagen) {
     EXPECT_EQ(m->pos_nach_punkten, o.pos_punkte + 72);
 }
 
+TEST(SkeletalMesh, KoederInDerLueckeBleibenLuecke) {
+    // A table count with a misnumbered entry in front of the wedges.
+    auto bau = kit::skelett_beispiel();
+    bau.luecke = kit::Schreiber().index(2).u32(0).u32(0).u32(0).u32(5).nullen(28).index(6).fertig();
+    const auto m = lies(bau.baue());
+    ASSERT_TRUE(m.has_value()) << m.error().anzeige();
+    EXPECT_EQ(m->luecke, bau.luecke);
+    EXPECT_EQ(m->wedges, bau.wedges);
+}
+
 TEST(SkeletalMesh, EigenschaftslisteVorDemRumpf) {
     auto bau = kit::skelett_beispiel();
     bau.namen = {"SkeletalMesh", "None"};
@@ -201,6 +211,13 @@ TEST(Knochen, ListeAbDemVorgaengerDesBeckens) {
         EXPECT_EQ(k.eltern, bau.knochen[i].eltern);
         EXPECT_EQ(k.pos_satz, o.pos_knochen + 57 * i);
         EXPECT_EQ(k.pos_position, k.pos_satz + 1 + 4 + 16);
+    }
+    // The pelvis turns the chain a quarter turn about z; the neck's frame
+    // turns the head's offset (3, 0, 0) onto z.
+    const auto welt = skelett::knochen_welt(liste);
+    const skelett::Vek3 soll[] = {{0, 0, 0}, {0, 0, 40}, {0, -5, 40}, {0, -13, 40}, {0, -13, 43}};
+    for (std::size_t i = 0; i < 5; ++i) {
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(welt[i].position[a], soll[i][a], 1e-4) << i << " " << a;
     }
 }
 
