@@ -210,7 +210,7 @@ Ergebnis<void> schreibe_an(const std::filesystem::path& pfad, std::uint64_t posi
 // The verified container swap and the restore.
 
 // The file steps of a swap and of a restore.
-enum class Schritt : std::uint8_t { Schreiben, AufPlatte, Vergleichen, Umbenennen, Loeschen };
+enum class Schritt : std::uint8_t { Schreiben, Vergleichen, AufPlatte, Umbenennen, Loeschen };
 // For fault-injection tests: asked before each step (and free to change the
 // files first); an error it returns is that step's failure and the step is
 // not done. Empty in every real run.
