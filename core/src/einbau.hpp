@@ -5,7 +5,6 @@
 // fill a wish include it, so it must not include them in turn.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <expected>
 #include <filesystem>

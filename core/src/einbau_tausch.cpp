@@ -27,8 +27,11 @@ Ergebnis<bool> stueckweise(std::uint64_t laenge, std::size_t stueck, Vergleich g
     return true;
 }
 
-// An entry's index in directory order for each replacement, with the bytes it
-// must end up holding (a later replacement of the same entry wins).
+// The replacements under their entries' full names, for the writer, and per
+// directory entry the replacement it must end up holding (none: its old
+// bytes; a later replacement of the same entry wins, as in the writer). The
+// check goes by these positions, so no other entry that merely shares a
+// name's ending escapes the comparison.
 struct Aufgeloest {
     std::vector<umd::Ersetzung> ersetzungen;
     std::vector<const Eintrag*> je_eintrag;

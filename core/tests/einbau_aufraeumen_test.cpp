@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 #include "einbau.hpp"
 #include "kit/bytes.hpp"
 #include "kit/container.hpp"
@@ -114,6 +121,41 @@ TEST(ContainerAufraeumen, BereichMussGenauZumEintragPassen) {
         fs::remove(spiel.system() / f.datei);
     }
 }
+
+#ifdef __linux__
+// Sets or clears the immutable flag, which keeps even root from deleting the
+// file; false where the file system has no such flag.
+bool unveraenderlich(const fs::path& p, bool an) {
+    const int fd = ::open(p.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = an ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+TEST(ContainerAufraeumen, SicherungDieNichtWegGehtIstEinFehler) {
+    kit::Spiel spiel;
+    const auto ausgeliefert = spiel.container();
+    an_ort_geaendert(spiel, kit::WAFFENPAKET, "paket.bak");
+    const auto bak_pfad = spiel.system() / "paket.bak";
+    if (!unveraenderlich(bak_pfad, true)) GTEST_SKIP() << "no immutable flag on this file system";
+    einbau::Bericht bericht;
+    const auto r = einbau::container_aufraeumen(spiel.lage(), bericht);
+    unveraenderlich(bak_pfad, false);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().starts_with("paket.bak nicht geloescht: ")) << r.error();
+    EXPECT_NE(r.error().find("(os error "), std::string::npos) << r.error();
+    // The write-back itself happened; doing it again later does no harm.
+    EXPECT_EQ(spiel.container(), ausgeliefert);
+    bericht.clear();
+    ASSERT_TRUE(einbau::container_aufraeumen(spiel.lage(), bericht));
+    EXPECT_EQ(spiel.container(), ausgeliefert);
+    EXPECT_FALSE(fs::exists(bak_pfad));
+}
+#endif
 
 TEST(ContainerAufraeumen, KaputterContainer) {
     kit::Spiel spiel;
