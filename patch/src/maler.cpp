@@ -14,7 +14,8 @@ void Maler::rahmen(Flaeche& dc, Rechteck r, Farbe f) {
 void Maler::kasten(Rechteck r, std::string_view titel) const {
     rahmen(dc, r, farbe::RAHMEN);
     if (titel.empty()) return;
-    const std::string t = " " + std::string(titel) + " ";
+    std::string t(1, ' ');  // (not " " + ...: GCC 12 warns falsely on that)
+    t.append(titel).push_back(' ');
     const std::int32_t b = dc.textbreite(t);
     const std::int32_t x = r.links + 2 * cw;
     dc.fuellen({x, r.oben, x + b, r.oben + 1}, farbe::GRUND);

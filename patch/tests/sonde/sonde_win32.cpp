@@ -87,7 +87,7 @@ int pruefen() {
     std::printf("klick_zeile %ld %ld\n", ursprung.x + u(200), ursprung.y + u(96) + u(10) + u(9));
     // The content area between tab strip and buttons, without the animated
     // status line and ticker.
-    std::printf("inhalt %dx%d+%ld+%ld\n", innen.right - u(28), innen.bottom - u(124) - u(92), ursprung.x + u(14),
+    std::printf("inhalt %ldx%ld+%ld+%ld\n", innen.right - u(28), innen.bottom - u(124) - u(92), ursprung.x + u(14),
                 ursprung.y + u(92));
 
     // The minimum tracking size holds against a resize to 100 x 100.
