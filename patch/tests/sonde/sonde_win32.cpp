@@ -15,6 +15,7 @@
 
 #include "masse.hpp"
 #include "titel.hpp"
+#include "win32.hpp"
 
 namespace {
 
@@ -56,19 +57,11 @@ int pruefen() {
     const std::string erwartet = fenster::fenstertitel();
     alles &= pruefe(std::wstring(titel) == std::wstring(erwartet.begin(), erwartet.end()), "title");
 
-    RECT arbeit{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &arbeit, 0);
-    RECT rahmen{0, 0, 0, 0};
-    AdjustWindowRect(&rahmen, WS_OVERLAPPEDWINDOW, FALSE);
-    HDC dc = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
-    ReleaseDC(nullptr, dc);
-    const auto lage = fenster::fensterlage({arbeit.left, arbeit.top, arbeit.right, arbeit.bottom},
-                                           rahmen.right - rahmen.left, rahmen.bottom - rahmen.top, dpi);
+    const auto lage = fenster::lage_bestimmen();
     RECT r{};
     GetWindowRect(f, &r);
-    std::printf("fenster %ld %ld %ld %ld, erwartet %d %d %d %d (dpi %d)\n", r.left, r.top, r.right - r.left,
-                r.bottom - r.top, lage.x, lage.y, lage.breite, lage.hoehe, dpi);
+    std::printf("fenster %ld %ld %ld %ld, erwartet %d %d %d %d\n", r.left, r.top, r.right - r.left, r.bottom - r.top,
+                lage.x, lage.y, lage.breite, lage.hoehe);
     alles &= pruefe(r.left == lage.x && r.top == lage.y && r.right - r.left == lage.breite &&
                         r.bottom - r.top == lage.hoehe,
                     "size and position");
