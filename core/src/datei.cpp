@@ -52,16 +52,22 @@ Datei& Datei::operator=(Datei&& andere) noexcept {
 
 Datei::~Datei() { schliesse(); }
 
+Ergebnis<std::vector<std::uint8_t>> Datei::lies_stueck(std::uint64_t pos, std::uint64_t laenge) const {
+    VERSUCH(dateigroesse, groesse());
+    if (pos > dateigroesse || laenge > dateigroesse - pos) return std::unexpected(IoFehler::dateiende());
+    // A 32-bit process cannot hold every range a file can have.
+    if (laenge > std::vector<std::uint8_t>().max_size()) {
+        return std::unexpected(IoFehler{std::nullopt, Art::OutOfMemory, "too large for memory"});
+    }
+    std::vector<std::uint8_t> daten(static_cast<std::size_t>(laenge));
+    PRUEFE(lies_an(pos, daten));
+    return daten;
+}
+
 Ergebnis<std::vector<std::uint8_t>> lies(const fs::path& pfad) {
     VERSUCH(datei, Datei::lesen(pfad));
     VERSUCH(groesse, datei.groesse());
-    // A 32-bit process cannot hold a file of 4 GiB or more in one buffer.
-    if (groesse > std::vector<std::uint8_t>().max_size()) {
-        return std::unexpected(IoFehler{std::nullopt, Art::OutOfMemory, "file too large for memory"});
-    }
-    std::vector<std::uint8_t> daten(static_cast<std::size_t>(groesse));
-    PRUEFE(datei.lies_an(0, daten));
-    return daten;
+    return datei.lies_stueck(0, groesse);
 }
 
 Ergebnis<void> schreibe(const fs::path& pfad, std::span<const std::uint8_t> daten) {

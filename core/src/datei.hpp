@@ -78,8 +78,14 @@ public:
     // Fills all of `ziel` from position `pos`; data ending early is an
     // UnexpectedEof error.
     Ergebnis<void> lies_an(std::uint64_t pos, std::span<std::uint8_t> ziel) const;
+    // `laenge` bytes from `pos` into a new buffer. A range past the file's
+    // current end is refused before anything is allocated.
+    Ergebnis<std::vector<std::uint8_t>> lies_stueck(std::uint64_t pos, std::uint64_t laenge) const;
     // Writes all bytes at position `pos`, extending the file if needed.
     Ergebnis<void> schreibe_an(std::uint64_t pos, std::span<const std::uint8_t> daten);
+    // Waits until everything written has reached the disk (a file opened for
+    // writing), so that a rename after it never exposes missing data.
+    Ergebnis<void> auf_platte();
     void schliesse();
 
 private:
@@ -108,6 +114,9 @@ Ergebnis<void> schreibe(const fs::path& pfad, std::span<const std::uint8_t> date
 Ergebnis<Metadaten> metadaten(const fs::path& pfad);
 // True when the metadata can be read (a folder counts as existing).
 bool existiert(const fs::path& pfad);
+// True when both paths name the same existing file (also through another
+// spelling or a link); false when either is missing.
+bool gleiche_datei(const fs::path& a, const fs::path& b);
 Ergebnis<void> loesche(const fs::path& pfad);
 // Renames in one step, replacing an existing target.
 Ergebnis<void> umbenenne(const fs::path& von, const fs::path& nach);

@@ -61,6 +61,8 @@ Ergebnis<Datei> Datei::oeffne(const fs::path& pfad, Modus modus) {
     return Datei(griff);
 }
 
+Ergebnis<void> Datei::auf_platte() { return erfolg_wenn(::fsync(griff_) == 0); }
+
 void Datei::schliesse() {
     if (griff_ != kein_griff) ::close(std::exchange(griff_, kein_griff));
 }
@@ -102,6 +104,12 @@ Ergebnis<Metadaten> metadaten(const fs::path& pfad) {
     struct stat st {};
     if (::stat(pfad.c_str(), &st) != 0) return fehler();
     return Metadaten{static_cast<std::uint64_t>(st.st_size), S_ISDIR(st.st_mode)};
+}
+
+bool gleiche_datei(const fs::path& a, const fs::path& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 Ergebnis<void> loesche(const fs::path& pfad) { return erfolg_wenn(::unlink(pfad.c_str()) == 0); }

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 #include "datei.hpp"
@@ -96,6 +98,8 @@ Ergebnis<Datei> Datei::oeffne(const fs::path& pfad, Modus modus) {
     return Datei(griff);
 }
 
+Ergebnis<void> Datei::auf_platte() { return erfolg_wenn(::FlushFileBuffers(griff_)); }
+
 void Datei::schliesse() {
     if (griff_ != kein_griff) ::CloseHandle(std::exchange(griff_, kein_griff));
 }
@@ -139,6 +143,22 @@ Ergebnis<Metadaten> metadaten(const fs::path& pfad) {
     if (!::GetFileAttributesExW(pfad.c_str(), GetFileExInfoStandard, &d)) return fehler();
     return Metadaten{(std::uint64_t{d.nFileSizeHigh} << 32) | d.nFileSizeLow,
                      (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+}
+
+bool gleiche_datei(const fs::path& a, const fs::path& b) {
+    // Volume and file index identify a file whatever path names it.
+    const auto kennung = [](const fs::path& p) -> std::optional<std::tuple<DWORD, DWORD, DWORD>> {
+        HANDLE h = ::CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+        BY_HANDLE_FILE_INFORMATION info{};
+        const BOOL ok = ::GetFileInformationByHandle(h, &info);
+        ::CloseHandle(h);
+        if (!ok) return std::nullopt;
+        return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    };
+    const auto ka = kennung(a);
+    return ka && ka == kennung(b);
 }
 
 Ergebnis<void> loesche(const fs::path& pfad) { return erfolg_wenn(::DeleteFileW(pfad.c_str())); }

@@ -6,25 +6,20 @@
 #include <limits>
 #include <vector>
 
+#include "kit/bilder.hpp"
+
 using bild::Bild;
 using bild::Pixel;
 using bild::UvDreieck;
 
 namespace {
 
-// A picture from its pixels, row by row.
-Bild aus_pixeln(std::uint32_t breite, std::uint32_t hoehe, const std::vector<Pixel>& pixel) {
-    Bild b = Bild::neu(breite, hoehe);
-    for (std::uint32_t i = 0; i < pixel.size(); ++i) b.setze(i % breite, i / breite, pixel[i]);
-    return b;
-}
-
 Bild einfarbig(std::uint32_t breite, std::uint32_t hoehe, Pixel p) {
-    return aus_pixeln(breite, hoehe, std::vector<Pixel>(std::size_t{breite} * hoehe, p));
+    return kit::bild_aus(breite, hoehe, std::vector<Pixel>(std::size_t{breite} * hoehe, p));
 }
 
 TEST(Bild, HoleKlemmtAnDenRandUndSetzeIgnoriertAussen) {
-    Bild b = aus_pixeln(2, 2, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}});
+    Bild b = kit::bild_aus(2, 2, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}});
     EXPECT_EQ(b.hole(1, 0), (Pixel{5, 6, 7, 8}));
     EXPECT_EQ(b.hole(7, 0), (Pixel{5, 6, 7, 8}));
     EXPECT_EQ(b.hole(0, 9), (Pixel{9, 10, 11, 12}));
@@ -48,7 +43,7 @@ TEST(Bild, LeeresBildLiestSchwarzUndSkaliertZuNullen) {
 
 TEST(Skaliert, ZweiMalZweiAufVierMalVier) {
     const Pixel a{200, 0, 10, 0}, b{0, 200, 4, 0}, c{0, 0, 4, 0}, d{0, 0, 8, 8};
-    const Bild q = aus_pixeln(2, 2, {a, b, c, d});
+    const Bild q = kit::bild_aus(2, 2, {a, b, c, d});
     const Bild s = q.skaliert(4, 4);
     ASSERT_EQ(s.breite, 4u);
     ASSERT_EQ(s.hoehe, 4u);
@@ -64,12 +59,12 @@ TEST(Skaliert, ZweiMalZweiAufVierMalVier) {
 TEST(Skaliert, GleicheGroesseUndLeeresZiel) {
     std::vector<Pixel> pixel;
     for (std::uint8_t i = 0; i < 15; ++i) pixel.push_back({static_cast<std::uint8_t>(i * 17), i, 255, static_cast<std::uint8_t>(255 - i)});
-    const Bild q = aus_pixeln(5, 3, pixel);
+    const Bild q = kit::bild_aus(5, 3, pixel);
     EXPECT_EQ(q.skaliert(5, 3), q);
     EXPECT_EQ(q.skaliert(0, 7), Bild::neu(0, 7));
     EXPECT_EQ(q.skaliert(7, 0), Bild::neu(7, 0));
     // Halving the width by scaling lands on the middle between two columns.
-    const Bild zeile = aus_pixeln(4, 1, {{10, 0, 0, 0}, {21, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+    const Bild zeile = kit::bild_aus(4, 1, {{10, 0, 0, 0}, {21, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}});
     EXPECT_EQ(zeile.skaliert(2, 1).hole(0, 0), (Pixel{16, 0, 0, 0}));
 }
 
@@ -84,18 +79,18 @@ TEST(Halbiert, GroessenUndRundungNachUnten) {
         EXPECT_EQ(h.daten.size(), 4u * f.nb * f.nh);
     }
 
-    const Bild einzeln = aus_pixeln(1, 1, {{7, 8, 9, 10}});
+    const Bild einzeln = kit::bild_aus(1, 1, {{7, 8, 9, 10}});
     EXPECT_EQ(einzeln.halbiert(), einzeln);
 
     // Pixel 1 of a 5-wide row averages columns 2 and 3, each taken twice;
     // column 4 is not read.
-    const Bild zeile = aus_pixeln(5, 1, {{0, 0, 0, 0}, {3, 0, 0, 0}, {10, 1, 0, 255}, {13, 2, 3, 254}, {200, 200, 200, 200}});
+    const Bild zeile = kit::bild_aus(5, 1, {{0, 0, 0, 0}, {3, 0, 0, 0}, {10, 1, 0, 255}, {13, 2, 3, 254}, {200, 200, 200, 200}});
     const Bild h = zeile.halbiert();
     EXPECT_EQ(h.hole(0, 0), (Pixel{1, 0, 0, 0}));
     EXPECT_EQ(h.hole(1, 0), (Pixel{11, 1, 1, 254}));
 
     // A 3×3 picture averages its top left 2×2 block.
-    const Bild q = aus_pixeln(3, 3, {{4, 0, 0, 0}, {8, 0, 0, 0}, {99, 0, 0, 0},
+    const Bild q = kit::bild_aus(3, 3, {{4, 0, 0, 0}, {8, 0, 0, 0}, {99, 0, 0, 0},
                                      {1, 0, 0, 0}, {2, 0, 0, 0}, {99, 0, 0, 0},
                                      {99, 0, 0, 0}, {99, 0, 0, 0}, {99, 0, 0, 0}});
     EXPECT_EQ(q.halbiert().hole(0, 0), (Pixel{3, 0, 0, 0}));
@@ -145,7 +140,7 @@ TEST(Entblockt, WaagrechteNahtGewinntAmKreuz) {
 }
 
 TEST(NormalenRichten, GespeicherteWerte) {
-    Bild b = aus_pixeln(3, 1, {{128, 128, 255, 9}, {127, 127, 127, 7}, {255, 128, 128, 0}});
+    Bild b = kit::bild_aus(3, 1, {{128, 128, 255, 9}, {127, 127, 127, 7}, {255, 128, 128, 0}});
     b.normalen_richten();
     EXPECT_EQ(b.hole(0, 0), (Pixel{128, 128, 255, 9}));
     // Length about 0.0068: stretched to a unit vector.
@@ -155,7 +150,7 @@ TEST(NormalenRichten, GespeicherteWerte) {
 
 TEST(Helligkeit, GanzesQuadratZaehltJedesPixelEinmal) {
     // Brightness (r + g + b) / 3 of the four pixels: 10, 20, 30, 41.
-    const Bild b = aus_pixeln(2, 2, {{30, 0, 0, 0}, {20, 20, 20, 0}, {90, 0, 0, 9}, {41, 41, 41, 0}});
+    const Bild b = kit::bild_aus(2, 2, {{30, 0, 0, 0}, {20, 20, 20, 0}, {90, 0, 0, 9}, {41, 41, 41, 0}});
     const std::vector<UvDreieck> quadrat{
         UvDreieck{{{0, 0}, {1, 0}, {1, 1}}},
         UvDreieck{{{0, 0}, {1, 1}, {0, 1}}},

@@ -46,7 +46,8 @@ TEST(IoFehler, AnzeigeUndDebugTragenCodeArtUndSystemtext) {
     }
 #ifndef _WIN32
     EXPECT_EQ(IoFehler::vom_system(2).anzeige(), "No such file or directory (os error 2)");
-    EXPECT_EQ(IoFehler::vom_system(2).debug(), "Os { code: 2, kind: NotFound, message: \"No such file or directory\" }");
+    EXPECT_EQ(IoFehler::vom_system(2).debug(),
+              "Os { code: 2, kind: NotFound, message: \"No such file or directory\" }");
 #endif
     EXPECT_EQ(IoFehler::vom_system(zugriff_verweigert).art, Art::PermissionDenied);
     EXPECT_EQ(IoFehler::dateiende().anzeige(), "failed to fill whole buffer");
@@ -121,8 +122,15 @@ TEST(Datei, LiestUndSchreibtAnStellen) {
     }
     EXPECT_EQ(datei::lies(p).value(), (kit::Bytes{0, 1, 0xAA, 0xBB, 4, 5, 6, 7, 0xCC}));
 
-    // A read-only handle refuses writes.
+    // A range is checked against the file's end before its buffer exists.
     auto nur_lesen = datei::Datei::lesen(p).value();
+    EXPECT_EQ(nur_lesen.lies_stueck(7, 2).value(), (kit::Bytes{7, 0xCC}));
+    EXPECT_TRUE(nur_lesen.lies_stueck(9, 0).value().empty());
+    EXPECT_EQ(nur_lesen.lies_stueck(7, 3).error(), IoFehler::dateiende());
+    EXPECT_EQ(nur_lesen.lies_stueck(10, 0).error(), IoFehler::dateiende());
+    EXPECT_EQ(nur_lesen.lies_stueck(1, UINT64_MAX).error(), IoFehler::dateiende());
+
+    // A read-only handle refuses writes.
     EXPECT_FALSE(nur_lesen.schreibe_an(0, kit::Bytes{1}));
 }
 
@@ -163,6 +171,17 @@ TEST(Datei, UmbenennenErsetztDasZielUndLoeschenEntfernt) {
     EXPECT_EQ(datei::lies(alt).value(), (kit::Bytes{2, 2}));
     ASSERT_TRUE(datei::loesche(alt));
     EXPECT_FALSE(datei::existiert(alt));
+}
+
+TEST(Datei, GleicheDateiAuchUeberAndereSchreibweise) {
+    kit::TempOrdner tmp;
+    const auto a = tmp / "a.bin", b = tmp / "b.bin";
+    ASSERT_TRUE(datei::schreibe(a, kit::Bytes{1}));
+    ASSERT_TRUE(datei::schreibe(b, kit::Bytes{1}));
+    EXPECT_TRUE(datei::gleiche_datei(a, a));
+    EXPECT_TRUE(datei::gleiche_datei(a, tmp.pfad() / "." / "a.bin"));
+    EXPECT_FALSE(datei::gleiche_datei(a, b));
+    EXPECT_FALSE(datei::gleiche_datei(tmp / "fehlt", tmp / "fehlt"));
 }
 
 TEST(Datei, BewegterGriffBleibtOffenBisZumEnde) {

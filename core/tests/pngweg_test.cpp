@@ -5,19 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "kit/bilder.hpp"
 #include "kit/bytes.hpp"
 #include "kit/png.hpp"
 
-using bild::Bild;
 using bild::Pixel;
 
 namespace {
-
-Bild erwartet(std::uint32_t breite, std::uint32_t hoehe, const std::vector<Pixel>& pixel) {
-    Bild b = Bild::neu(breite, hoehe);
-    for (std::uint32_t i = 0; i < pixel.size(); ++i) b.setze(i % breite, i / breite, pixel[i]);
-    return b;
-}
 
 kit::Bytes mit_signatur(std::initializer_list<kit::Bytes> chunks) {
     kit::Bytes aus(std::begin(kit::png_signatur), std::end(kit::png_signatur));
@@ -61,7 +55,7 @@ TEST(PngLesen, JedeFormWirdRgba) {
     for (const auto& f : faelle) {
         const auto bild = bild::pngweg::lese_bytes(kit::png(f.png));
         ASSERT_TRUE(bild.has_value()) << f.name << ": " << bild.error();
-        EXPECT_EQ(*bild, erwartet(f.png.breite, f.png.hoehe, f.pixel)) << f.name;
+        EXPECT_EQ(*bild, kit::bild_aus(f.png.breite, f.png.hoehe, f.pixel)) << f.name;
     }
 }
 
@@ -149,7 +143,7 @@ TEST(PngLesen, AusDatei) {
     kit::TempOrdner ordner;
     const kit::Png png{.breite = 1, .hoehe = 1, .farbtyp = 2, .tiefe = 8, .proben = {1, 2, 3}};
     kit::schreib_datei(ordner / "blatt.png", kit::png(png));
-    EXPECT_EQ(bild::pngweg::lese(ordner / "blatt.png"), erwartet(1, 1, {{1, 2, 3, 255}}));
+    EXPECT_EQ(bild::pngweg::lese(ordner / "blatt.png"), kit::bild_aus(1, 1, {{1, 2, 3, 255}}));
 
     const std::vector<std::uint8_t> kaputt{'x'};
     kit::schreib_datei(ordner / "kaputt.png", kaputt);

@@ -1,0 +1,87 @@
+// The serialized StaticMesh object: bounds, vertex, index and wireframe
+// streams in front of an opaque tail block (see rest.hpp), and the mesh vertex
+// with its packed tangent-space words.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "reader.hpp"
+
+namespace staticmesh {
+
+struct MeshFehler {
+    struct Format {
+        std::string text;
+        bool operator==(const Format&) const = default;
+    };
+    struct Lese {
+        reader::LeseFehler fehler;
+        bool operator==(const Lese&) const = default;
+    };
+    std::variant<Format, Lese> art;
+
+    MeshFehler(Format f) : art(std::move(f)) {}
+    MeshFehler(reader::LeseFehler f) : art(Lese{std::move(f)}) {}
+
+    std::string anzeige() const;
+    std::string debug() const;
+    bool operator==(const MeshFehler&) const = default;
+};
+
+template <class T = void>
+using Ergebnis = std::expected<T, MeshFehler>;
+
+using Vektor = std::array<float, 3>;
+
+// Packed vector: byte 0 z, byte 1 y, byte 2 x, each c * 127 + 128 rounded
+// (halves away from zero) and saturated to 0..255, NaN as 0; byte 3 is 0.
+std::uint32_t packe(const Vektor& v);
+// (b - 128) / 127 per byte; byte 3 is ignored.
+Vektor entpacke(std::uint32_t wort);
+
+struct Vertex {
+    Vektor position{};
+    float u = 0;  // texture units; stored as 1/2048 steps
+    float v = 0;
+    std::uint32_t tangente = 0;
+    std::uint32_t binormale = 0;
+    std::uint32_t normale = 0;
+
+    // Packs n unchanged (callers pass a unit vector) and builds a tangent
+    // perpendicular to it from the old one, and the binormal n x tangent.
+    void setze_normale(const Vektor& n);
+    bool operator==(const Vertex&) const = default;
+};
+
+struct StaticMesh {
+    std::vector<std::uint8_t> praefix;  // the property list, verbatim
+    Vektor box_min{};
+    Vektor box_max{};
+    Vektor kugel_mitte{};
+    float kugel_radius = 0;
+    std::vector<Vertex> vertices;
+    std::uint32_t vertex_revision = 0;
+    std::vector<std::uint16_t> indizes;
+    std::uint32_t index_revision = 0;
+    std::vector<std::uint16_t> drahtgitter;
+    std::uint32_t drahtgitter_revision = 0;
+    std::vector<std::uint8_t> restblock;
+    // The word at tail offset 8 when the tail starts with 0x20EA, else 0: the
+    // section count of a tail without colours and with fewer than 64 sections.
+    std::uint32_t section_hinweis = 0;
+
+    static Ergebnis<StaticMesh> lese(std::span<const std::uint8_t> daten);
+    // Writes what the mesh holds; nothing is recomputed. The box valid flag is
+    // always 1.
+    std::vector<std::uint8_t> schreibe() const;
+
+    bool operator==(const StaticMesh&) const = default;
+};
+
+}  // namespace staticmesh
