@@ -83,6 +83,9 @@ public:
     Ergebnis<std::vector<std::uint8_t>> lies_stueck(std::uint64_t pos, std::uint64_t laenge) const;
     // Writes all bytes at position `pos`, extending the file if needed.
     Ergebnis<void> schreibe_an(std::uint64_t pos, std::span<const std::uint8_t> daten);
+    // Waits until everything written has reached the disk (a file opened for
+    // writing), so that a rename after it never exposes missing data.
+    Ergebnis<void> auf_platte();
     void schliesse();
 
 private:

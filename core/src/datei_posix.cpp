@@ -61,6 +61,8 @@ Ergebnis<Datei> Datei::oeffne(const fs::path& pfad, Modus modus) {
     return Datei(griff);
 }
 
+Ergebnis<void> Datei::auf_platte() { return erfolg_wenn(::fsync(griff_) == 0); }
+
 void Datei::schliesse() {
     if (griff_ != kein_griff) ::close(std::exchange(griff_, kein_griff));
 }

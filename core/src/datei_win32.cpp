@@ -98,6 +98,8 @@ Ergebnis<Datei> Datei::oeffne(const fs::path& pfad, Modus modus) {
     return Datei(griff);
 }
 
+Ergebnis<void> Datei::auf_platte() { return erfolg_wenn(::FlushFileBuffers(griff_)); }
+
 void Datei::schliesse() {
     if (griff_ != kein_griff) ::CloseHandle(std::exchange(griff_, kein_griff));
 }

@@ -1,0 +1,245 @@
+// The installation pipeline: install wishes, the game's location, the
+// verified container swap, the take-back of in-place changes and the restore.
+//
+// This header stays light (standard library only): the format modules that
+// fill a wish include it, so it must not include them in turn.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "datei.hpp"
+
+namespace einbau {
+
+// Report lines of an operation, in order.
+using Bericht = std::vector<std::string>;
+// A pipeline operation's result: its value or one error text (German).
+template <class T>
+using Ergebnis = std::expected<T, std::string>;
+
+// A file or format error that crosses into the pipeline becomes its display
+// text.
+template <class T, class E>
+Ergebnis<T> mit_anzeige(std::expected<T, E> r) {
+    if (!r) return std::unexpected(r.error().anzeige());
+    if constexpr (std::is_void_v<T>) {
+        return {};
+    } else {
+        return std::move(*r);
+    }
+}
+
+// A named run of bytes: a bundle entry, a container entry's new bytes, or a
+// backed-up entry.
+struct Eintrag {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const Eintrag&) const = default;
+};
+
+// One content group of the asset bundle, shared read-only by every wish of a
+// job: copying a Buendel shares the entries, it never copies their bytes.
+class Buendel {
+public:
+    explicit Buendel(std::vector<Eintrag> eintraege);
+
+    std::span<const Eintrag> eintraege() const { return *eintraege_; }
+    // The first entry with exactly this name.
+    const Eintrag* finde(std::string_view name) const;
+    // The goggle model: the first entry whose lower-case name ends in ".obj".
+    const Eintrag* erstes_obj() const;
+
+private:
+    std::shared_ptr<const std::vector<Eintrag>> eintraege_;
+};
+
+// A package of the second game, shared between the wishes of a job.
+using GeteilteBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// One of Sam's four suits.
+enum class Tauchziel : std::uint8_t { A, B, C, D };
+
+// One of the second game's five outfits (the window's outfit value minus one).
+enum class Tauchanzug : std::uint8_t { Hell, Dunkel, Swat, Shanghai, Cozumel };
+
+std::string_view bezeichnung(Tauchziel ziel);
+// The skeletal meshes of Sam's package that the suit's outfit goes onto.
+std::span<const std::string_view> zielmodelle(Tauchziel ziel);
+
+std::string_view bezeichnung(Tauchanzug anzug);
+std::string_view hautname(Tauchanzug anzug);    // bundle entry "haut/" + name
+std::string_view blattname(Tauchanzug anzug);   // bundle entries "hautblatt/" + name + "_d.png" ...
+std::string_view eigenname(Tauchanzug anzug);   // the name its sheets get in Sam's texture package
+
+// One install wish: everything one build run needs. Copies share the bundle
+// groups and the Double Agent packages.
+struct Wunsch {
+    std::optional<std::filesystem::path> textur_ordner;
+    std::optional<std::filesystem::path> service_ordner;
+    std::optional<Buendel> fiveseven_buendel;
+    std::optional<Buendel> blatt_buendel;
+    std::optional<Buendel> brillenmodell;
+    GeteilteBytes da_daten;     // null when absent
+    GeteilteBytes da_texturen;  // null when absent
+    std::optional<std::filesystem::path> da_ordner;
+    std::optional<Buendel> da_buendel;
+    std::vector<std::pair<Tauchziel, Tauchanzug>> taucher;  // at most one pair per suit
+    std::optional<Buendel> hud_buendel;
+    std::optional<Buendel> missionsbilder;
+    std::optional<Buendel> ladebilder;
+
+    std::uint32_t gewehr_seitenzahl = 24;
+    std::uint32_t pistole_seitenzahl = 18;
+    std::uint32_t visier_segmentzahl = 48;
+    std::uint32_t runden = 2;
+    std::uint16_t relief_prozent = 175;
+    std::uint16_t figur_prozent = 30;
+    bool daempfer_toenen = false;
+    bool lampe_malen = false;
+    bool da_zielfernrohr = false;
+    bool da_kurzes_magazin = false;
+    bool da_daempfer = true;
+    bool da_brille = false;
+    bool fiveseven_laser = true;
+    bool fiveseven_grau = false;
+    std::uint8_t fiveseven_fassung = 0;  // 0 Bewaehrt, 1 Genau
+    bool grosser_atlas = false;
+    bool gewehr = true;
+    bool messer = false;
+    bool hud = false;
+    bool modernes_hud = false;
+    bool pistole = true;
+    bool sam_umbau = false;
+    std::uint8_t textur_modus = 0;   // 0 to 2
+    std::uint8_t brillen_modus = 2;  // 0 to 2
+    std::uint8_t gewehr_anstrich = 0;  // 0 standard, 1 camo, 2 arctic, 3 white
+    std::uint8_t modellstufe = 1;    // 0 to 5
+};
+
+// The window's selection: the wish and the per-weapon model stages, which the
+// selection split turns into one wish per stage.
+struct Auswahl {
+    Wunsch wunsch;
+    bool messer = false;
+    std::uint8_t gewehr_stufe = 0;
+    std::uint8_t pistole_stufe = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The game's place on disk.
+
+// The places finde_spiel searches when it is given no path. vom_system fills
+// them from the running process and its drives; tests name their own folders.
+struct Suchorte {
+    std::optional<std::filesystem::path> programmordner;
+    std::optional<std::filesystem::path> arbeitsordner;
+    std::vector<std::filesystem::path> laufwerke;  // drive roots, in letter order
+
+    static Suchorte vom_system();
+};
+
+struct Lage {
+    std::filesystem::path spielordner;          // the parent of System
+    std::filesystem::path umd_datei;            // System/dynamic-pc.umd
+    std::filesystem::path systemordner;         // holds the backups and the marker file
+    std::filesystem::path staticmeshes_ordner;  // Data/StaticMeshes
+    std::filesystem::path lose_datei;           // Data/StaticMeshes/Ingredients_Obj.usx
+
+    // Absent when the folder holds no dynamic-pc.umd or has no parent.
+    static std::optional<Lage> aus_system(const std::filesystem::path& systemordner);
+
+    std::filesystem::path original_paket() const;
+    std::filesystem::path original_tex() const;
+    std::filesystem::path original_sam() const;
+    std::filesystem::path original_sam_tex() const;
+    std::filesystem::path original_hud() const;
+    std::filesystem::path original_maps() const;
+    std::filesystem::path original_genload() const;
+    std::filesystem::path neubau() const;  // System/dynamic-pc.umd.neu
+    std::filesystem::path marke() const;   // System/kerv-quendrik.txt
+    bool operator==(const Lage&) const = default;
+};
+
+// Finds the game from the picked file or folder; only that path's own
+// candidates count, so a path outside any game finds nothing. Without a
+// path: the program's folder, the working folder, then the usual install
+// folders of every drive.
+std::optional<Lage> finde_spiel(const std::optional<std::filesystem::path>& hinweis);
+std::optional<Lage> finde_spiel(const std::optional<std::filesystem::path>& hinweis, const Suchorte& orte);
+
+// True when a backup of an earlier container rebuild exists (the texture
+// package backups do not count).
+bool container_umgebaut(const Lage& lage);
+
+// Writes the marker file of a finished install; a failed write is ignored.
+void marke_schreiben(const Lage& lage, const Wunsch& wunsch);
+
+// A path as UTF-8 text for report lines and the marker file.
+std::string pfadtext(const std::filesystem::path& pfad);
+
+// Writes a whole file under a temporary name, flushes it to disk and renames
+// it into place, so an interrupted write never leaves a truncated file under
+// the real name. The error is the system's text.
+Ergebnis<void> schreibe_sicher(const std::filesystem::path& pfad, std::span<const std::uint8_t> bytes);
+
+// ---------------------------------------------------------------------------
+// Take-back of in-place changes.
+
+// Writes the bytes kept in paket.bak and silencer.bak back into the container
+// and gives an entry hidden as "Ingredients_Obz.usx" its name back.
+Ergebnis<void> container_aufraeumen(const Lage& lage, Bericht& bericht);
+// The bytes of the first entry (directory order) whose name ends with `name`.
+Ergebnis<std::vector<std::uint8_t>> eintrag_aus_container(const Lage& lage, std::string_view name);
+Ergebnis<std::vector<std::uint8_t>> paket_aus_container(const Lage& lage);
+// Writes bytes at a position of an existing file (never created or emptied).
+Ergebnis<void> schreibe_an(const std::filesystem::path& pfad, std::uint64_t position, std::span<const std::uint8_t> bytes);
+
+// ---------------------------------------------------------------------------
+// The verified container swap and the restore.
+
+// The file steps of a swap and of a restore.
+enum class Schritt : std::uint8_t { Schreiben, AufPlatte, Vergleichen, Umbenennen, Loeschen };
+// For fault-injection tests: asked before each step (and free to change the
+// files first); an error it returns is that step's failure and the step is
+// not done. Empty in every real run.
+using Stoerung = std::function<std::optional<datei::IoFehler>(Schritt)>;
+// The step's go-ahead: the injected error, else success.
+datei::Ergebnis<void> schritt(const Stoerung& stoerung, Schritt s);
+
+// Replaces entries (found by the end of their directory names) through a new
+// container System/dynamic-pc.umd.neu, which takes the old one's place in one
+// rename only after it matched it entry for entry and held exactly the given
+// bytes. Appends "Container neu gebaut: {} B", the check line and
+// "Getauscht." to the report.
+Ergebnis<void> container_ersetzen(const Lage& lage, std::span<const Eintrag> ersatz, Bericht& bericht,
+                                  const Stoerung& stoerung = {});
+
+// Compares `laenge` bytes of two open files piece by piece, each piece at most
+// as long as the (equally long) buffers.
+Ergebnis<bool> inhalte_gleich(const datei::Datei& alt, std::uint64_t alt_pos, const datei::Datei& neu,
+                              std::uint64_t neu_pos, std::uint64_t laenge, std::span<std::uint8_t> puffer_alt,
+                              std::span<std::uint8_t> puffer_neu);
+
+// Puts the shipped entries kept in the .original backups back into the
+// container and deletes the backups after the swap succeeded. No backup with
+// content: an empty report and nothing changed.
+Ergebnis<Bericht> ausbauen_aus_container(const Lage& lage, const Stoerung& stoerung = {});
+// container_aufraeumen with its own report.
+Ergebnis<Bericht> test_zuruecknehmen(const Lage& lage);
+// Takes back in-place changes, removes the loose weapon package and the
+// marker file, and puts a displaced loose package back under its name.
+Ergebnis<Bericht> ausbauen(const Lage& lage);
+
+}  // namespace einbau

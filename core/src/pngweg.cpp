@@ -1,0 +1,97 @@
+#include "pngweg.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "datei.hpp"
+#include "text.hpp"
+
+// The decoder's only instance in the program.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#include <stb_image.h>
+
+// The failure text lives in a global; the window thread decodes previews
+// while a worker may decode sheets, so it must be one per thread.
+#ifndef STBI_THREAD_LOCAL
+#error "stb_image without thread-local failure text"
+#endif
+
+namespace bild::pngweg {
+
+namespace {
+
+struct StbFrei {
+    void operator()(void* p) const { stbi_image_free(p); }
+};
+
+// Colour type and bit depth from the IHDR chunk, which a PNG must start
+// with; absent when it does not, and the decoder then names the fault.
+struct Kopf {
+    std::uint8_t tiefe;
+    std::uint8_t farbtyp;
+};
+
+std::optional<Kopf> kopf(std::span<const std::uint8_t> png) {
+    static constexpr std::uint8_t ihdr[4] = {'I', 'H', 'D', 'R'};
+    if (png.size() < 26 || !std::equal(std::begin(ihdr), std::end(ihdr), png.begin() + 12)) return std::nullopt;
+    return Kopf{png[24], png[25]};
+}
+
+std::string decoder_fehler() {
+    // Some of stb's failures (a failed allocation, an invalid deflate block
+    // type) set no reason.
+    const char* grund = stbi_failure_reason();
+    return grund ? grund : "PNG nicht dekodierbar";
+}
+
+}  // namespace
+
+std::expected<Bild, std::string> lese_bytes(std::span<const std::uint8_t> png) {
+    if (png.size() > static_cast<std::size_t>(INT_MAX)) {
+        return std::unexpected(text::f("PNG mit {} Byte ist zu gross", png.size()));
+    }
+    const auto laenge = static_cast<int>(png.size());
+    const auto k = kopf(png);
+    int breite = 0, hoehe = 0, kanaele = 0;
+    // A stale reason from an earlier failure on this thread must not be
+    // reported for this one.
+    stbi__g_failure_reason = nullptr;
+
+    if (!k || k->tiefe != 16) {
+        // Palettes, low depths, tRNS and missing alpha all expand to 8-bit
+        // RGBA; grey with alpha becomes (g, g, g, a).
+        std::unique_ptr<stbi_uc, StbFrei> roh(stbi_load_from_memory(png.data(), laenge, &breite, &hoehe, &kanaele, 4));
+        if (!roh) return std::unexpected(decoder_fehler());
+        const std::size_t n = 4 * std::size_t(breite) * std::size_t(hoehe);
+        return Bild{std::vector<std::uint8_t>(roh.get(), roh.get() + n), static_cast<std::uint32_t>(breite),
+                    static_cast<std::uint32_t>(hoehe)};
+    }
+
+    std::unique_ptr<stbi_us, StbFrei> roh(stbi_load_16_from_memory(png.data(), laenge, &breite, &hoehe, &kanaele, 4));
+    if (!roh) return std::unexpected(decoder_fehler());
+    // Grey and grey with alpha both arrive as grey with alpha at 16 bits.
+    if (k->farbtyp == 0 || k->farbtyp == 4) {
+        return std::unexpected(text::f("PNG-Form {}/{} kann ich nicht lesen", "GrauAlpha", "Sechzehn"));
+    }
+    const std::size_t n = 4 * std::size_t(breite) * std::size_t(hoehe);
+    std::vector<std::uint8_t> daten(n);
+    for (std::size_t i = 0; i < n; ++i) daten[i] = static_cast<std::uint8_t>(roh.get()[i] >> 8);
+    return Bild{std::move(daten), static_cast<std::uint32_t>(breite), static_cast<std::uint32_t>(hoehe)};
+}
+
+std::expected<Bild, std::string> lese(const std::filesystem::path& pfad) {
+    auto daten = datei::lies(pfad);
+    if (!daten) {
+        const std::u8string name = pfad.u8string();
+        return std::unexpected(text::f("{}: {}", std::string(name.begin(), name.end()), daten.error().anzeige()));
+    }
+    return lese_bytes(*daten);
+}
+
+}  // namespace bild::pngweg

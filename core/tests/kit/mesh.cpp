@@ -1,0 +1,121 @@
+#include "kit/mesh.hpp"
+
+#include <cmath>
+
+namespace kit {
+
+namespace {
+
+void vektor(Schreiber& s, const staticmesh::Vektor& v) {
+    for (float c : v) s.f32(c);
+}
+
+void nummern(Schreiber& s, const std::vector<std::uint16_t>& liste) {
+    s.index(static_cast<std::int64_t>(liste.size()));
+    for (auto n : liste) s.u16(n);
+}
+
+// Recognisable filler for the carried areas, so a shifted read shows.
+void muster(Schreiber& s, std::size_t n, std::uint8_t start) {
+    for (std::size_t i = 0; i < n; ++i) s.u8(static_cast<std::uint8_t>(start + i));
+}
+
+Bytes vor_dem_rest(const MeshBau& bau) {
+    Schreiber s;
+    s.bytes(bau.praefix);
+    vektor(s, bau.box_min);
+    vektor(s, bau.box_max);
+    s.u8(1);
+    vektor(s, bau.kugel_mitte);
+    s.f32(bau.kugel_radius);
+    s.index(static_cast<std::int64_t>(bau.vertices.size()));
+    for (const auto& v : bau.vertices) {
+        vektor(s, v.position);
+        s.i16(static_cast<std::int16_t>(std::lround(v.u * 2048.0f)));
+        s.i16(static_cast<std::int16_t>(std::lround(v.v * 2048.0f)));
+        s.u32(v.tangente).u32(v.binormale).u32(v.normale);
+    }
+    s.u32(0x11);
+    nummern(s, bau.indizes);
+    s.u32(0x12);
+    nummern(s, bau.drahtgitter);
+    s.u32(0x13);
+    return s.fertig();
+}
+
+}  // namespace
+
+staticmesh::Vertex ecke(float x, float y, float z, float u, float v) {
+    return {{x, y, z}, u, v, 0x00FF8080, 0x0080FF80, 0x008080FF};
+}
+
+Bytes restblock(const MeshBau& bau, std::uint32_t position) {
+    Schreiber s;
+    s.u32(0x20EA);
+    s.u32(bau.farben ? 1 : 0);
+    if (bau.farben) {
+        s.index(static_cast<std::int64_t>(bau.farben->size()));
+        for (auto f : *bau.farben) s.u32(f);
+        s.u32(0x0F);
+    }
+    const auto dreiecke = static_cast<std::uint16_t>(bau.indizes.size() / 3);
+    const auto hoechster = static_cast<std::uint16_t>(bau.vertices.empty() ? 0 : bau.vertices.size() - 1);
+    const auto sections = bau.sections.value_or(std::vector<MeshSection>{{0, 0, hoechster, dreiecke, 1}});
+    s.index(static_cast<std::int64_t>(sections.size()));
+    for (const auto& sec : sections) {
+        s.nullen(8);  // the section count hint needs its first three bytes zero
+        s.u16(sec.erster_index).u16(sec.niedrigster_vertex).u16(sec.hoechster_vertex);
+        s.u16(sec.dreiecke).u16(sec.dreiecke);
+        muster(s, 4, 0x60);
+        s.index(sec.material);
+    }
+    s.u32(0x454C1406);
+    s.index(static_cast<std::int64_t>(bau.knoten.size()));
+    for (const auto& k : bau.knoten) {
+        nummern(s, k);
+        muster(s, k.empty() ? 8 : 25, 0xA0);
+    }
+    s.index(1);
+    muster(s, 12, 0x70);  // one vector
+    s.index(2).index(-1).index(70);  // references
+    s.index(3).u8(1).u8(2).u8(3);  // raw bytes
+    s.u32(0xB0B0B0B0);
+    s.index(static_cast<std::int64_t>(bau.flaechen.size()));
+    for (const auto& f : bau.flaechen) {
+        nummern(s, f);
+        muster(s, 25, 0xC0);
+    }
+    s.u32(0x1DC1DC);
+    const auto nach_nutzlast = s.groesse() + 4 + bau.nutzlast.size();
+    s.u32(static_cast<std::uint32_t>(position + nach_nutzlast));
+    s.bytes(bau.nutzlast);
+    s.bytes(bau.rest);
+    return s.fertig();
+}
+
+std::uint32_t restblock_start(const MeshBau& bau) { return static_cast<std::uint32_t>(vor_dem_rest(bau).size()); }
+
+Bytes static_mesh(const MeshBau& bau, std::uint32_t position) {
+    Bytes b = vor_dem_rest(bau);
+    const Bytes rest = restblock(bau, position + static_cast<std::uint32_t>(b.size()));
+    b.insert(b.end(), rest.begin(), rest.end());
+    return b;
+}
+
+MeshBau quadrat() {
+    MeshBau bau;
+    bau.box_min = {0, 0, 0};
+    bau.box_max = {1, 1, 0};
+    bau.kugel_mitte = {0.5f, 0.5f, 0};
+    bau.kugel_radius = 0.75f;
+    bau.vertices = {ecke(0, 0, 0, 0, 0), ecke(1, 0, 0, 1, 0), ecke(1, 1, 0, 1, 1), ecke(0, 1, 0, 0, 1)};
+    bau.indizes = {0, 1, 2, 0, 2, 3};
+    bau.drahtgitter = {0, 1, 1, 2, 2, 0, 2, 3, 3, 0};
+    bau.knoten = {{dreieck(0), dreieck(1)}, {}};
+    bau.flaechen = {{dreieck(1), 7}};
+    return bau;
+}
+
+}  // namespace kit
+
+void staticmesh::PrintTo(const MeshFehler& f, std::ostream* o) { *o << f.debug(); }

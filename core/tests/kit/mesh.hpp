@@ -1,0 +1,67 @@
+// Static mesh objects for the tests: the object data of a StaticMesh export
+// (property list, bounds, vertex, index and wireframe streams, tail block with
+// sections, collision data and the jump mark in front of the lazy payload),
+// built from a few vertices and triangles.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "kit/bytes.hpp"
+#include "staticmesh.hpp"
+
+namespace kit {
+
+struct MeshSection {
+    std::uint16_t erster_index = 0;
+    std::uint16_t niedrigster_vertex = 0;
+    std::uint16_t hoechster_vertex = 0;
+    std::uint16_t dreiecke = 0;
+    std::int64_t material = 1;
+};
+
+struct MeshBau {
+    Bytes praefix = {0x00};  // property list up to and including the name index 0
+    staticmesh::Vektor box_min{};
+    staticmesh::Vektor box_max{};
+    staticmesh::Vektor kugel_mitte{};
+    float kugel_radius = 0;
+    std::vector<staticmesh::Vertex> vertices;
+    std::vector<std::uint16_t> indizes;
+    std::vector<std::uint16_t> drahtgitter;
+
+    // Tail block. Colours set "Feld 0xB4" to 1 and add the colour stream.
+    std::optional<std::vector<std::uint32_t>> farben;
+    // Unset: one section over the whole model with material 1.
+    std::optional<std::vector<MeshSection>> sections;
+    std::vector<std::vector<std::uint16_t>> knoten;    // collision node numbers
+    std::vector<std::vector<std::uint16_t>> flaechen;  // collision face numbers
+    Bytes nutzlast = {'L', 'A', 'Z', 'Y'};             // behind the jump mark
+    Bytes rest = {0xEE, 0xEF};                         // after the payload
+};
+
+// A collision number that names triangle t.
+constexpr std::uint16_t dreieck(std::uint16_t t) { return static_cast<std::uint16_t>(0x8000 | t); }
+
+// A vertex with tangent (1, 0, 0), binormal (0, 1, 0) and normal (0, 0, 1).
+staticmesh::Vertex ecke(float x, float y, float z, float u = 0, float v = 0);
+
+// `position` is the absolute file offset of the first byte built, which the
+// jump mark counts from.
+Bytes restblock(const MeshBau& bau, std::uint32_t position = 0);
+Bytes static_mesh(const MeshBau& bau, std::uint32_t position = 0);
+// Offset of the tail block inside the object data.
+std::uint32_t restblock_start(const MeshBau& bau);
+
+// A unit square of two triangles in the xy plane: one section, a collision
+// node and face naming both triangles.
+MeshBau quadrat();
+
+}  // namespace kit
+
+namespace staticmesh {
+// Test failures show mesh errors in their debug form.
+void PrintTo(const MeshFehler& f, std::ostream* o);
+}  // namespace staticmesh

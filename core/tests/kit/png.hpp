@@ -1,0 +1,42 @@
+// PNG files for the loader's tests: every colour type and bit depth, palettes
+// with transparency and Adam7 interlacing, compressed with stored deflate
+// blocks only (no zlib needed), CRC and Adler computed here.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "kit/bytes.hpp"
+
+namespace kit {
+
+struct Png {
+    std::uint32_t breite = 0;
+    std::uint32_t hoehe = 0;
+    std::uint8_t farbtyp = 6;  // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
+    std::uint8_t tiefe = 8;    // bits per sample: 1, 2, 4, 8 or 16
+    bool interlaced = false;   // Adam7
+    // Samples row by row, as many per pixel as the colour type has channels
+    // (a palette index for type 3), each below 2^tiefe.
+    std::vector<std::uint16_t> proben{};
+    Bytes palette{};  // PLTE: red, green, blue per entry; written when not empty
+    Bytes trns{};     // tRNS chunk data; written when not empty
+};
+
+// Samples per pixel of a colour type.
+int png_kanaele(std::uint8_t farbtyp);
+
+// The whole file: signature, IHDR, PLTE, tRNS, one IDAT, IEND.
+Bytes png(const Png& bild);
+
+// One chunk: length, type, data and CRC.
+Bytes png_chunk(std::string_view typ, std::span<const std::uint8_t> daten);
+
+// A zlib stream of stored deflate blocks.
+Bytes zlib_gespeichert(std::span<const std::uint8_t> daten);
+
+inline constexpr std::uint8_t png_signatur[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+}  // namespace kit
