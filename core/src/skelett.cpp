@@ -28,11 +28,11 @@ constexpr std::uint32_t max_flaechen = 500000;
 // Counts whose rule names only the low 32 bits of the stored index.
 std::uint32_t low32(std::int64_t wert) { return static_cast<std::uint32_t>(wert); }
 
-reader::Ergebnis<Vek3> lies_vek3(reader::Leser& l) {
+reader::Ergebnis<vektor::V3> lies_vek3(reader::Leser& l) {
     VERSUCH(x, l.f32());
     VERSUCH(y, l.f32());
     VERSUCH(z, l.f32());
-    return Vek3{x, y, z};
+    return vektor::V3{x, y, z};
 }
 
 std::expected<std::vector<std::int64_t>, SkelettFehler> lies_materialliste(reader::Leser& l, const char* was) {

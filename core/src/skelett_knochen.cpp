@@ -62,10 +62,6 @@ KnochenSatz lies_satz(std::span<const std::uint8_t> daten, std::uint32_t p, cons
     return k;
 }
 
-Vek3 kreuz(const Vek3& a, const Vek3& b) {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
 Quat konjugiert(const Quat& q) { return {-q[0], -q[1], -q[2], q[3]}; }
 
 Quat produkt(const Quat& a, const Quat& b) {
@@ -76,11 +72,10 @@ Quat produkt(const Quat& a, const Quat& b) {
 }
 
 // v + 2 (q.w c + q.xyz x c) with c = q.xyz x v
-Vek3 drehe(const Quat& q, const Vek3& v) {
-    const Vek3 achse{q[0], q[1], q[2]};
-    const Vek3 c = kreuz(achse, v);
-    const Vek3 d = kreuz(achse, c);
-    return {v[0] + 2.0f * (q[3] * c[0] + d[0]), v[1] + 2.0f * (q[3] * c[1] + d[1]), v[2] + 2.0f * (q[3] * c[2] + d[2])};
+vektor::V3 drehe(const Quat& q, const vektor::V3& v) {
+    const vektor::V3 achse{q[0], q[1], q[2]};
+    const vektor::V3 c = vektor::kreuz(achse, v);
+    return vektor::plus(v, vektor::mal(vektor::plus(vektor::mal(c, q[3]), vektor::kreuz(achse, c)), 2.0f));
 }
 
 }  // namespace
@@ -125,8 +120,7 @@ std::vector<KnochenWelt> knochen_welt(std::span<const KnochenSatz> knochen) {
         const auto& k = knochen[i];
         if (k.eltern < i) {
             const auto& eltern = welt[k.eltern];
-            const Vek3 d = drehe(eltern.rotation, k.position);
-            welt.push_back({{eltern.position[0] + d[0], eltern.position[1] + d[1], eltern.position[2] + d[2]},
+            welt.push_back({vektor::plus(eltern.position, drehe(eltern.rotation, k.position)),
                             produkt(eltern.rotation, konjugiert(k.rotation))});
         } else {
             welt.push_back({k.position, konjugiert(k.rotation)});

@@ -54,7 +54,7 @@ TEST(RenderVertex, LiegtImSpeicherWieAufDerPlatte) {
 TEST(RenderVertex, RichtungPacken) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
-        skelett::Vek3 r;
+        vektor::V3 r;
         std::uint8_t viertes;
         std::array<std::uint8_t, 4> soll;
     } faelle[] = {
@@ -68,7 +68,7 @@ TEST(RenderVertex, RichtungPacken) {
 TEST(RenderVertex, WeltnormaleSetzen) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
-        skelett::Vek3 n;
+        vektor::V3 n;
         std::array<std::uint8_t, 4> soll;
     } faelle[] = {
         {{0, 0, 2}, {1, 128, 128, 0xAB}},
@@ -216,7 +216,7 @@ TEST(Rohpunkt, SetztNurImBereich) {
     auto o = kit::skelett_beispiel().baue();
     const auto m = lies(o);
     EXPECT_TRUE(skelett::setze_rohpunkt(o.daten, m, 5, {7, 8, 9}));
-    EXPECT_EQ(lies(o).punkte[5], (skelett::Vek3{7, 8, 9}));
+    EXPECT_EQ(lies(o).punkte[5], (vektor::V3{7, 8, 9}));
 
     const auto vorher = o.daten;
     EXPECT_FALSE(skelett::setze_rohpunkt(o.daten, m, 6, {1, 1, 1}));

@@ -4,14 +4,7 @@
 
 namespace kit {
 
-std::uint32_t SkelettBau::name(std::string_view name) {
-    const auto it = std::find(namen.begin(), namen.end(), name);
-    if (it != namen.end()) return static_cast<std::uint32_t>(it - namen.begin());
-    namen.emplace_back(name);
-    return static_cast<std::uint32_t>(namen.size() - 1);
-}
-
-Bytes knochensatz(std::uint32_t name, const skelett::Quat& rotation, const skelett::Vek3& position,
+Bytes knochensatz(std::uint32_t name, const skelett::Quat& rotation, const vektor::V3& position,
                   std::uint32_t eltern, std::uint32_t flags) {
     Schreiber s;
     s.index(name).u32(flags);
@@ -44,12 +37,17 @@ Bytes renderteil(const std::vector<skelett::RenderVertex>& vertices, const std::
 }
 
 SkelettObjekt SkelettBau::baue() const {
-    SkelettBau b = *this;  // bone names join the copy's names
+    Namen namen;
+    namen.index("None");
+    return baue(namen);
+}
+
+SkelettObjekt SkelettBau::baue(Namen& namen) const {
     SkelettObjekt o;
     const auto n = static_cast<std::uint32_t>(punkte.size());
     const auto f = static_cast<std::uint32_t>(flaechen.size());
 
-    skelett::Vek3 lo{}, hi{};
+    vektor::V3 lo{}, hi{};
     for (std::size_t i = 0; i < punkte.size(); ++i) {
         for (int k = 0; k < 3; ++k) {
             lo[k] = i == 0 ? punkte[i][k] : std::min(lo[k], punkte[i][k]);
@@ -89,7 +87,9 @@ SkelettObjekt SkelettBau::baue() const {
     s.bytes(vor_knochen);
     s.index(static_cast<std::int64_t>(knochen.size()));
     o.pos_knochen = static_cast<std::uint32_t>(s.groesse());
-    for (const auto& k : knochen) s.bytes(knochensatz(b.name(k.name), k.rotation, k.position, k.eltern));
+    for (const auto& k : knochen) {
+        s.bytes(knochensatz(static_cast<std::uint32_t>(namen.index(k.name)), k.rotation, k.position, k.eltern));
+    }
 
     s.bytes(vor_abschnitten);
     s.index(static_cast<std::int64_t>(abschnitte.size()));
@@ -113,7 +113,7 @@ SkelettObjekt SkelettBau::baue() const {
     s.bytes(nach_render);
 
     o.daten = s.fertig();
-    o.namen = std::move(b.namen);
+    o.namen = namen.liste();
     return o;
 }
 
