@@ -120,9 +120,9 @@ struct RenderVertex {
     vektor::V3 position;
     std::uint16_t u;  // units of 1/2048
     std::uint16_t v;
-    std::uint32_t tangente;    // packed x, y, z as c * 127 + 128 in bytes 0..2, byte 3 carried
-    std::uint32_t bitangente;  // same packing
-    std::uint32_t normale;     // packed z, y, x as 128 - 127 c in bytes 0..2, byte 3 carried
+    std::uint32_t tangente;                // packed x, y, z as c * 127 + 128 in bytes 0..2, byte 3 carried
+    std::uint32_t bitangente;              // same packing
+    std::uint32_t normale;                 // packed z, y, x as 128 - 127 c in bytes 0..2, byte 3 carried
     std::array<std::uint8_t, 4> knochen;   // indices into the section's bone palette
     std::array<std::uint8_t, 4> gewichte;  // summing to 255
 
@@ -139,9 +139,9 @@ struct RenderVertex {
 struct Renderteil {
     std::vector<RenderVertex> vertices;
     std::vector<std::uint16_t> indizes;  // triangle strip
-    std::uint32_t start;             // first flag word
-    std::uint32_t pos_zweites_flag;  // right after the vertices
-    std::uint32_t ende;              // right after the strip indices
+    std::uint32_t start;                 // first flag word
+    std::uint32_t pos_zweites_flag;      // right after the vertices
+    std::uint32_t ende;                  // right after the strip indices
 };
 
 std::optional<Renderteil> finde_render(std::span<const std::uint8_t> daten, const SkeletalMesh& mesh);
@@ -155,7 +155,8 @@ std::optional<std::vector<std::uint8_t>> schreibe_render(std::span<const std::ui
 
 // Overwrites one point of the point array; false (nothing written) when the
 // number or the array is out of range.
-bool setze_rohpunkt(std::span<std::uint8_t> daten, const SkeletalMesh& mesh, std::uint32_t nummer, const vektor::V3& punkt);
+bool setze_rohpunkt(std::span<std::uint8_t> daten, const SkeletalMesh& mesh, std::uint32_t nummer,
+                    const vektor::V3& punkt);
 
 // A section record, anchored at its 16-bit face count field.
 struct Abschnitt {

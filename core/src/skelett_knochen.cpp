@@ -55,20 +55,21 @@ KnochenSatz lies_satz(std::span<const std::uint8_t> daten, std::uint32_t p, cons
     const std::uint32_t rumpf = p + kopf.laenge;
     reader::Leser l(daten, rumpf + rumpf_rotation);
     for (auto& c : k.rotation) c = *l.f32();
-    k.pos_position = l.position();
+    k.pos_position = rumpf + rumpf_position;
     for (auto& c : k.position) c = *l.f32();
     l.setze_position(rumpf + rumpf_eltern);
     k.eltern = *l.u32();
     return k;
 }
 
-Quat konjugiert(const Quat& q) { return {-q[0], -q[1], -q[2], q[3]}; }
+Quat konjugiert(const Quat& q) {
+    return {-q[0], -q[1], -q[2], q[3]};
+}
 
 Quat produkt(const Quat& a, const Quat& b) {
-    return {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
-            a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
-            a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
-            a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+    return {
+        a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1], a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+        a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
 }
 
 // v + 2 (q.w c + q.xyz x c) with c = q.xyz x v
@@ -103,8 +104,7 @@ std::vector<KnochenSatz> knochen(std::span<const std::uint8_t> daten, std::span<
             }
         }
         std::vector<KnochenSatz> liste;
-        for (auto satz = satz_bei(daten, start, namen.size()); satz;
-             satz = satz_bei(daten, start, namen.size())) {
+        for (auto satz = satz_bei(daten, start, namen.size()); satz; satz = satz_bei(daten, start, namen.size())) {
             liste.push_back(lies_satz(daten, static_cast<std::uint32_t>(start), *satz, namen));
             start += satz->laenge + satz_rumpf;
         }

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "ergebnis.hpp"
 #include "skelett.hpp"
 #include "skelett_bytes.hpp"
-#include "ergebnis.hpp"
 
 namespace skelett {
 
@@ -116,7 +116,8 @@ std::optional<Renderteil> finde_render(std::span<const std::uint8_t> daten, cons
         teil.pos_zweites_flag = static_cast<std::uint32_t>(e);
         teil.vertices.reserve(static_cast<std::size_t>(*anzahl));
         for (std::uint64_t i = 0; i < *anzahl; ++i) {
-            teil.vertices.push_back(*RenderVertex::lese(daten, static_cast<std::uint32_t>(f + RenderVertex::groesse * i)));
+            teil.vertices.push_back(
+                *RenderVertex::lese(daten, static_cast<std::uint32_t>(f + RenderVertex::groesse * i)));
         }
         teil.indizes.reserve(static_cast<std::size_t>(*indexzahl));
         for (std::uint64_t i = 0; i < *indexzahl; ++i) {
@@ -148,7 +149,8 @@ std::optional<std::vector<std::uint8_t>> schreibe_render(std::span<const std::ui
     return aus;
 }
 
-bool setze_rohpunkt(std::span<std::uint8_t> daten, const SkeletalMesh& mesh, std::uint32_t nummer, const vektor::V3& punkt) {
+bool setze_rohpunkt(std::span<std::uint8_t> daten, const SkeletalMesh& mesh, std::uint32_t nummer,
+                    const vektor::V3& punkt) {
     std::uint32_t nach = 0;
     const auto anzahl = zahl_bei(daten, mesh.pos_punktzahl, nach);
     if (!anzahl || nummer >= *anzahl) return false;

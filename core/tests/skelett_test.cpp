@@ -21,11 +21,14 @@ std::expected<skelett::SkeletalMesh, SkelettFehler> lies(const kit::SkelettObjek
 
 // Replaces `laenge` bytes at `pos` (a count, say) by other bytes.
 void ersetze(kit::Bytes& daten, std::size_t pos, std::size_t laenge, const kit::Bytes& neu) {
-    daten.erase(daten.begin() + static_cast<std::ptrdiff_t>(pos), daten.begin() + static_cast<std::ptrdiff_t>(pos + laenge));
+    daten.erase(daten.begin() + static_cast<std::ptrdiff_t>(pos),
+                daten.begin() + static_cast<std::ptrdiff_t>(pos + laenge));
     daten.insert(daten.begin() + static_cast<std::ptrdiff_t>(pos), neu.begin(), neu.end());
 }
 
-kit::Bytes index(std::int64_t wert) { return kit::Schreiber().index(wert).fertig(); }
+kit::Bytes index(std::int64_t wert) {
+    return kit::Schreiber().index(wert).fertig();
+}
 
 TEST(SkeletalMesh, LiestDenVorderteilUndSeineLagen) {
     const auto bau = kit::skelett_beispiel();
@@ -123,7 +126,8 @@ TEST(SkeletalMesh, PunktzahlGrenzen) {
         auto o = kit::skelett_beispiel().baue();
         kit::Schreiber s;
         s.u32(n);
-        std::copy_n(s.daten().begin(), 4, o.daten.begin() + 46);  // behind the list byte, box, flag, sphere and a skipped word
+        std::copy_n(s.daten().begin(), 4,
+                    o.daten.begin() + 46);  // behind the list byte, box, flag, sphere and a skipped word
         EXPECT_EQ(lies(o).error(), SkelettFehler::aufbau(text::f("unglaubwuerdige Punktzahl {}", n)));
     }
     auto bau = kit::skelett_beispiel();
@@ -144,24 +148,42 @@ TEST(SkeletalMesh, AufbaufehlerMitIhrenTexten) {
     const auto vorlage = lies(kit::skelett_beispiel().baue()).value();
     const FehlerFall faelle[] = {
         {"257 Materialien", [](auto& b) { b.materialien.assign(257, -1); }, {}, "unglaubwuerdige Materialzahl 257"},
-        {"negative Materialzahl", {}, [](auto& d, auto& m) { d[m.pos_materialzahl] = 0x81; },
+        {"negative Materialzahl",
+         {},
+         [](auto& d, auto& m) { d[m.pos_materialzahl] = 0x81; },
          "unglaubwuerdige Materialzahl -1"},
-        {"257 Ersatzmaterialien", [](auto& b) { b.ersatzmaterialien.assign(257, -1); }, {},
+        {"257 Ersatzmaterialien",
+         [](auto& b) { b.ersatzmaterialien.assign(257, -1); },
+         {},
          "unglaubwuerdige Ersatzmaterialzahl 257"},
-        {"Kollapskarte", {}, [](auto& d, auto& m) { d[m.pos_kollapszahl] = 5; }, "Kollapskarte hat 5 statt 6 Eintraege"},
-        {"keine Flaechen", {}, [](auto& d, auto& m) { d[m.pos_flaechenstufenzahl] = 0; }, "unglaubwuerdige Flaechenzahl 0"},
-        {"zu viele Flaechen", {}, [](auto& d, auto& m) { ersetze(d, m.pos_flaechenstufenzahl, 1, index(500001)); },
+        {"Kollapskarte",
+         {},
+         [](auto& d, auto& m) { d[m.pos_kollapszahl] = 5; },
+         "Kollapskarte hat 5 statt 6 Eintraege"},
+        {"keine Flaechen",
+         {},
+         [](auto& d, auto& m) { d[m.pos_flaechenstufenzahl] = 0; },
+         "unglaubwuerdige Flaechenzahl 0"},
+        {"zu viele Flaechen",
+         {},
+         [](auto& d, auto& m) { ersetze(d, m.pos_flaechenstufenzahl, 1, index(500001)); },
          "unglaubwuerdige Flaechenzahl 500001"},
         {"Flaechenfeld", {}, [](auto& d, auto& m) { d[m.pos_flaechenzahl] = 3; }, "Flaechenfeld hat 3 statt 4"},
-        {"Tabelle falsch nummeriert", {}, [](auto& d, auto& m) { d[m.pos_materialtabelle + 1 + 12] = 2; },
+        {"Tabelle falsch nummeriert",
+         {},
+         [](auto& d, auto& m) { d[m.pos_materialtabelle + 1 + 12] = 2; },
          "Materialtabelle hinter den Wedges nicht gefunden"},
         {"Wedges zu viele", {}, [](auto& d, auto& m) { d[m.pos_wedgezahl] = 9; }, "9 Wedges passen nicht in 82 B"},
-        {"Wedges fast ohne Platz", [](auto& b) { b.luecke.clear(); },
-         [](auto& d, auto& m) { d[m.pos_wedgezahl] = 9; }, "9 Wedges passen nicht in 80 B"},
+        {"Wedges fast ohne Platz", [](auto& b) { b.luecke.clear(); }, [](auto& d, auto& m) { d[m.pos_wedgezahl] = 9; },
+         "9 Wedges passen nicht in 80 B"},
         {"Flaeche auf Wedge W", [](auto& b) { b.flaechen[1].wedge[1] = 8; }, {}, "Flaeche zeigt auf Wedge 8 von 8"},
-        {"Flaeche auf Material", [](auto& b) { b.flaechen[2].material = 2; }, {},
-         "Flaeche zeigt auf Material 2"},
-        {"Wedge vor Material", [](auto& b) { b.flaechen[0] = {{0, 1, 9}, 5}; }, {}, "Flaeche zeigt auf Wedge 9 von 8"},
+        {"Flaeche auf Material", [](auto& b) { b.flaechen[2].material = 2; }, {}, "Flaeche zeigt auf Material 2"},
+        {"Wedge vor Material",
+         [](auto& b) {
+             b.flaechen[0] = {{0, 1, 9}, 5};
+         },
+         {},
+         "Flaeche zeigt auf Wedge 9 von 8"},
     };
     for (const auto& fall : faelle) {
         auto bau = kit::skelett_beispiel();
@@ -192,7 +214,16 @@ TEST(SkeletalMesh, FehlerAnzeigeUndDebugForm) {
 TEST(Materialtabelle, NimmtDieErsteVollstaendigeStelle) {
     // Count 2, entries numbered 0 and 1, seven words, point count 1 and a point.
     const auto tabelle = [](std::uint32_t zweite_nummer) {
-        return kit::Schreiber().index(2).u32(9).u32(0).u32(9).u32(zweite_nummer).nullen(28).index(1).nullen(12).fertig();
+        return kit::Schreiber()
+            .index(2)
+            .u32(9)
+            .u32(0)
+            .u32(9)
+            .u32(zweite_nummer)
+            .nullen(28)
+            .index(1)
+            .nullen(12)
+            .fertig();
     };
     const struct {
         const char* name;
@@ -200,14 +231,22 @@ TEST(Materialtabelle, NimmtDieErsteVollstaendigeStelle) {
         std::optional<std::uint32_t> pos;
     } faelle[] = {
         {"gleich am Start", tabelle(1), 0},
-        {"hinter einem falsch nummerierten Koeder", [&] {
+        {"hinter einem falsch nummerierten Koeder",
+         [&] {
              auto d = tabelle(2);
              const auto echt = tabelle(1);
              d.insert(d.end(), echt.begin(), echt.end());
              return d;
-         }(), 58},
+         }(),
+         58},
         {"nur falsch nummeriert", tabelle(2), std::nullopt},
-        {"Punkte passen nicht", [&] { auto d = tabelle(1); d.pop_back(); return d; }(), std::nullopt},
+        {"Punkte passen nicht",
+         [&] {
+             auto d = tabelle(1);
+             d.pop_back();
+             return d;
+         }(),
+         std::nullopt},
     };
     for (const auto& fall : faelle) {
         EXPECT_EQ(skelett::finde_materialtabelle(fall.daten, 0, 2, 1), fall.pos) << fall.name;

@@ -4,8 +4,8 @@
 
 namespace kit {
 
-Bytes knochensatz(std::uint32_t name, const skelett::Quat& rotation, const vektor::V3& position,
-                  std::uint32_t eltern, std::uint32_t flags) {
+Bytes knochensatz(std::uint32_t name, const skelett::Quat& rotation, const vektor::V3& position, std::uint32_t eltern,
+                  std::uint32_t flags) {
     Schreiber s;
     s.index(name).u32(flags);
     for (float c : rotation) s.f32(c);
@@ -129,10 +129,8 @@ SkelettBau skelett_beispiel() {
     b.flaechen = {{{0, 1, 2}, 0}, {{2, 1, 3}, 0}, {{4, 5, 6}, 1}, {{6, 5, 7}, 1}};
     b.luecke = {0xAB, 0xCD};
     b.knochen = {
-        {"B Root", {0, 0, 0, 1}, {0, 0, 0}, 0},
-        {"B Pelvis", {0, 0, 0.70710677f, 0.70710677f}, {0, 0, 40}, 0},
-        {"B Spine", {0, 0, 0, 1}, {5, 0, 0}, 1},
-        {"B Neck", {0.5f, 0.5f, 0.5f, 0.5f}, {8, 0, 0}, 2},
+        {"B Root", {0, 0, 0, 1}, {0, 0, 0}, 0},  {"B Pelvis", {0, 0, 0.70710677f, 0.70710677f}, {0, 0, 40}, 0},
+        {"B Spine", {0, 0, 0, 1}, {5, 0, 0}, 1}, {"B Neck", {0.5f, 0.5f, 0.5f, 0.5f}, {8, 0, 0}, 2},
         {"B Head", {0, 0, 0, 1}, {3, 0, 0}, 3},
     };
     for (std::uint16_t i = 0; i < 8; ++i) {

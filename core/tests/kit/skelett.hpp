@@ -16,7 +16,9 @@
 
 #include "kit/bytes.hpp"
 #include "kit/paket.hpp"
-#include <skelett.hpp>  // the library header, not this one
+
+// Angle brackets: the library header, not this one.
+#include <skelett.hpp>
 
 namespace kit {
 
@@ -38,9 +40,9 @@ struct AbschnittBau {
 
 struct SkelettObjekt {
     Bytes daten;
-    std::vector<std::string> namen;  // the name list after building
-    std::uint32_t pos_punkte;        // first byte of the first point
-    std::uint32_t pos_knochen;       // first bone record
+    std::vector<std::string> namen;             // the name list after building
+    std::uint32_t pos_punkte;                   // first byte of the first point
+    std::uint32_t pos_knochen;                  // first bone record
     std::vector<std::uint32_t> pos_abschnitte;  // face count fields
     std::uint32_t pos_render;
     std::uint32_t pos_render_ende;
@@ -75,8 +77,8 @@ struct SkelettBau {
 SkelettBau skelett_beispiel();
 
 // Single records, for decoys.
-Bytes knochensatz(std::uint32_t name, const skelett::Quat& rotation, const vektor::V3& position,
-                  std::uint32_t eltern, std::uint32_t flags = 0);
+Bytes knochensatz(std::uint32_t name, const skelett::Quat& rotation, const vektor::V3& position, std::uint32_t eltern,
+                  std::uint32_t flags = 0);
 Bytes abschnittsatz(const AbschnittBau& a, std::uint16_t erste_flaeche, std::uint16_t flaechenzahl);
 Bytes renderteil(const std::vector<skelett::RenderVertex>& vertices, const std::vector<std::uint16_t>& indizes);
 
