@@ -70,7 +70,7 @@ Bytes da_static_mesh(const MeshBau& mesh, std::span<const std::uint8_t> restbloc
     return b;
 }
 
-Bytes materials_eigenschaften(Namen& namen, const std::vector<std::int64_t>& materialien) {
+Bytes materials_elemente(Namen& namen, const std::vector<std::int64_t>& materialien) {
     Schreiber elemente;
     elemente.u8(static_cast<std::uint8_t>(materialien.size()));
     for (const auto m : materialien) {
@@ -79,7 +79,11 @@ Bytes materials_eigenschaften(Namen& namen, const std::vector<std::int64_t>& mat
         element.ganz("Flags", 3);  // a second property the reader passes over
         elemente.bytes(element.fertig());
     }
-    return Tags(namen).roh("Materials", kTypArray, elemente.fertig()).fertig();
+    return elemente.fertig();
+}
+
+Bytes materials_eigenschaften(Namen& namen, const std::vector<std::int64_t>& materialien) {
+    return Tags(namen).roh("Materials", kTypArray, materials_elemente(namen, materialien)).fertig();
 }
 
 Bytes da_paket(const std::vector<std::pair<std::string, dagent::Teil>>& teile) {

@@ -68,8 +68,11 @@ Bytes da_restblock(const std::vector<DaSection>& sections);
 // A static mesh object whose tail block is `restblock` as given.
 Bytes da_static_mesh(const MeshBau& mesh, std::span<const std::uint8_t> restblock);
 
-// A property list holding one "Materials" array whose elements each name
-// their material (reference 0 leaves an element's "Material" out).
+// The value of a "Materials" array: the element count, then one property
+// list per element naming its material (reference 0 leaves an element's
+// "Material" out). "None" must be name 0 for a mesh's own list.
+Bytes materials_elemente(Namen& namen, const std::vector<std::int64_t>& materialien);
+// A property list holding just that array.
 Bytes materials_eigenschaften(Namen& namen, const std::vector<std::int64_t>& materialien);
 
 // A weapon package (layout B) with one StaticMesh export per part, named as
