@@ -19,10 +19,6 @@ constexpr std::uint32_t kDiskVertex = 28;
 constexpr std::uint32_t kKennungSections = 0x20EA;
 constexpr float kUvSchritte = 2048.0f;
 
-std::unexpected<MeshFehler> format(std::string text) {
-    return std::unexpected(MeshFehler(MeshFehler::Format{std::move(text)}));
-}
-
 std::uint8_t packe_komponente(float c) {
     const float s = std::round(c * 127.0f + 128.0f);
     if (std::isnan(s)) return 0;
@@ -84,7 +80,7 @@ reader::Ergebnis<Vektor> lese_vektor(reader::Leser& l) {
 
 Ergebnis<std::uint32_t> lese_anzahl(reader::Leser& l, std::int64_t grenze, const char* name) {
     VERSUCH(n, l.index());
-    if (n < 0 || n > grenze) return format(text::f("{} {}", name, n));
+    if (n < 0 || n > grenze) return format_fehler(text::f("{} {}", name, n));
     return static_cast<std::uint32_t>(n);
 }
 
@@ -205,7 +201,7 @@ Ergebnis<StaticMesh> StaticMesh::lese(std::span<const std::uint8_t> daten) {
     VERSUCH(box_min, lese_vektor(l));
     VERSUCH(box_max, lese_vektor(l));
     VERSUCH(gueltig, l.u8());
-    if (gueltig >= 2) return format(text::f("Box-IsValid = {}", gueltig));
+    if (gueltig >= 2) return format_fehler(text::f("Box-IsValid = {}", gueltig));
     VERSUCH(kugel_mitte, lese_vektor(l));
     VERSUCH(kugel_radius, l.f32());
     m.box_min = box_min;
@@ -227,7 +223,7 @@ Ergebnis<StaticMesh> StaticMesh::lese(std::span<const std::uint8_t> daten) {
     if (!m.indizes.empty()) {
         const auto groesster = *std::max_element(m.indizes.begin(), m.indizes.end());
         if (groesster >= m.vertices.size()) {
-            return format(text::f("Index {} verweist hinter Vertexanzahl {}", groesster, m.vertices.size()));
+            return format_fehler(text::f("Index {} verweist hinter Vertexanzahl {}", groesster, m.vertices.size()));
         }
     }
     VERSUCH(index_revision, l.u32());

@@ -1,11 +1,13 @@
 // The serialized StaticMesh object: bounds, vertex, index and wireframe
-// streams in front of an opaque tail block (see rest.hpp), and the mesh vertex
-// with its packed tangent-space words.
+// streams in front of an opaque tail block (see rest.hpp), the mesh vertex
+// with its packed tangent-space words, and the edits that keep sections,
+// bounds and collision references in line with new streams.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -37,6 +39,10 @@ struct MeshFehler {
 template <class T = void>
 using Ergebnis = std::expected<T, MeshFehler>;
 
+inline std::unexpected<MeshFehler> format_fehler(std::string text) {
+    return std::unexpected(MeshFehler(MeshFehler::Format{std::move(text)}));
+}
+
 using Vektor = std::array<float, 3>;
 
 // Packed vector: byte 0 z, byte 1 y, byte 2 x, each c * 127 + 128 rounded
@@ -57,6 +63,13 @@ struct Vertex {
     // perpendicular to it from the old one, and the binormal n x tangent.
     void setze_normale(const Vektor& n);
     bool operator==(const Vertex&) const = default;
+};
+
+// One section of a rebuilt section list: its triangle count and material
+// (object reference).
+struct SectionVorgabe {
+    std::uint32_t dreiecke = 0;
+    std::int64_t material = 0;
 };
 
 struct StaticMesh {
@@ -80,6 +93,39 @@ struct StaticMesh {
     // Writes what the mesh holds; nothing is recomputed. The box valid flag is
     // always 1.
     std::vector<std::uint8_t> schreibe() const;
+
+    // Edits. Checks that fail before the streams are replaced leave the mesh
+    // unchanged; a failing section patch or collision check comes after the
+    // replacement, and the caller then drops the mesh.
+
+    // A new model; shorter lists are filled up to the old counts (copies of
+    // the first vertex, triangles (0, 0, 0)) so the written counts never drop.
+    Ergebnis<> setze_modell(std::vector<Vertex> neue_vertices, std::vector<std::uint16_t> neue_indizes);
+    // A new model with a new section list: section k covers the next
+    // sections[k].dreiecke triangles, in order.
+    Ergebnis<> setze_modell_sections(std::vector<Vertex> neue_vertices, std::vector<std::uint16_t> neue_indizes,
+                                     const std::vector<SectionVorgabe>& sections);
+    // A new model that keeps the old lists at its front and only appends
+    // (only the counts are checked).
+    Ergebnis<> setze_topologie_schonend(std::vector<Vertex> neue_vertices, std::vector<std::uint16_t> neue_indizes);
+    // Angle-weighted normals, with tangent and binormal, for the listed
+    // vertices only; numbers past the vertex list are ignored.
+    void normalen_neu_berechnen_nur(std::span<const std::uint32_t> nummern);
+    // New positions (and texture coordinates) on the same topology; packed
+    // words, sections and collision stay.
+    Ergebnis<> ersetze_geometrie_gleicher_topologie(const std::vector<Vektor>& positionen,
+                                                    const std::optional<std::vector<std::array<float, 2>>>& uv);
+    void berechne_huelle();
+    // Bring the section records in the tail in line with the streams: the
+    // single section, or every section with the triangles beyond
+    // alte_dreiecke appended as one new section.
+    Ergebnis<> patche_sections();
+    Ergebnis<> patche_sections_mehrteilig(std::uint32_t alte_dreiecke);
+    // Whether the collision data names only existing triangles; a tail that
+    // cannot be read is a Format error.
+    Ergebnis<bool> kollision_gueltig() const;
+    // The same as an error; a tail that cannot be read passes.
+    Ergebnis<> kollision_pruefen() const;
 
     bool operator==(const StaticMesh&) const = default;
 };

@@ -19,4 +19,8 @@ inline V3 kreuz(const V3& a, const V3& b) {
 }
 inline float laenge(const V3& a) { return std::sqrt(punkt(a, a)); }
 
+// Arc cosine from basic operations only: the C libraries of the Linux and the
+// Windows builds round their acosf differently.
+float arkuskosinus(float x);
+
 }  // namespace vektor

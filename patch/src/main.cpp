@@ -1,5 +1,5 @@
-#include "fenster.hpp"
-
 #include <windows.h>
+
+#include "fenster.hpp"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return fenster::lauf(); }

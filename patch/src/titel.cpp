@@ -1,13 +1,12 @@
 #include "titel.hpp"
 
-#include <string_view>
-
 namespace fenster {
 
-std::string fenstertitel() {
-    std::string_view v = VERSION;
-    if (v.ends_with(".0")) v.remove_suffix(2);
-    return std::string(PRODUKT) + " v" + std::string(v);
+std::string versionstext(std::string_view version) {
+    if (version.ends_with(".0")) version.remove_suffix(2);
+    return std::string("v").append(version);
 }
+
+std::string fenstertitel() { return std::string(PRODUKT) + " " + versionstext(); }
 
 }  // namespace fenster

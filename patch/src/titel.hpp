@@ -2,13 +2,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace fenster {
 
-inline constexpr const char* PRODUKT = "Kerv Vantrel";
-inline constexpr const char* VERSION = "1.10.0";
+inline constexpr std::string_view PRODUKT = "Kerv Vantrel";
+inline constexpr std::string_view VERSION = "1.10.0";
 
-// "Kerv Vantrel v1.10": the version with a trailing ".0" cut.
+// "v1.10": "v" and the version with a trailing ".0" cut.
+std::string versionstext(std::string_view version = VERSION);
+
+// "Kerv Vantrel v1.10".
 std::string fenstertitel();
 
 }  // namespace fenster

@@ -117,3 +117,5 @@ MeshBau quadrat() {
 }
 
 }  // namespace kit
+
+void staticmesh::PrintTo(const MeshFehler& f, std::ostream* o) { *o << f.debug(); }

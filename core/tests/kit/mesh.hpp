@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "kit/bytes.hpp"
@@ -59,3 +60,8 @@ std::uint32_t restblock_start(const MeshBau& bau);
 MeshBau quadrat();
 
 }  // namespace kit
+
+namespace staticmesh {
+// Test failures show mesh errors in their debug form.
+void PrintTo(const MeshFehler& f, std::ostream* o);
+}  // namespace staticmesh

@@ -1,0 +1,60 @@
+#include "toenung.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kit/png.hpp"
+
+using namespace fenster;
+
+namespace {
+
+kit::Bytes grau_png(std::uint32_t w, std::uint32_t h, std::uint16_t grau) {
+    kit::Png p;
+    p.breite = w;
+    p.hoehe = h;
+    p.farbtyp = 0;
+    p.proben.assign(static_cast<std::size_t>(w) * h, grau);
+    return kit::png(p);
+}
+
+}  // namespace
+
+TEST(Toenung, Phosphor) {
+    using P = std::array<std::uint8_t, 4>;
+    EXPECT_EQ(phosphor(0), (P{0, 0, 0, 255}));
+    EXPECT_EQ(phosphor(26), (P{0, 0, 0, 255}));
+    EXPECT_EQ(phosphor(30), (P{1, 3, 0, 255}));  // t = 4
+    EXPECT_EQ(phosphor(128), (P{33, 102, 24, 255}));
+    EXPECT_EQ(phosphor(255), (P{76, 232, 56, 255}));
+}
+
+TEST(Toenung, NurGruenZaehlt) {
+    kit::Png p;
+    p.breite = 2;
+    p.hoehe = 1;
+    p.farbtyp = 2;
+    p.proben = {255, 0, 255, 0, 255, 0};
+    auto v = vorschau_pixel(kit::png(p), 840);
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->bgra, (std::vector<std::uint8_t>{0, 0, 0, 255, 76, 232, 56, 255}));
+}
+
+TEST(Toenung, BreiteBilderWerdenVerkleinert) {
+    struct Fall {
+        std::uint32_t w, h, bw, bh;
+    };
+    for (const Fall f : {Fall{1000, 500, 840, 420}, Fall{2000, 1, 840, 1}, Fall{840, 10, 840, 10}, Fall{3, 7, 3, 7}}) {
+        auto v = vorschau_pixel(grau_png(f.w, f.h, 255), 840);
+        ASSERT_TRUE(v.has_value()) << f.w;
+        EXPECT_EQ(std::make_pair(v->breite, v->hoehe), std::make_pair(f.bw, f.bh)) << f.w;
+        EXPECT_EQ(v->bgra.size(), 4u * f.bw * f.bh);
+        EXPECT_EQ(v->bgra[1], 232);
+    }
+}
+
+TEST(Toenung, KaputtesPngFaelltWeg) {
+    auto png = grau_png(4, 4, 100);
+    png.resize(png.size() / 2);
+    EXPECT_FALSE(vorschau_pixel(png, 840).has_value());
+    EXPECT_FALSE(vorschau_pixel({}, 840).has_value());
+}
