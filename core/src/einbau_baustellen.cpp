@@ -1,0 +1,52 @@
+#include "einbau_baustellen.hpp"
+
+#include "baustelle.hpp"
+
+namespace einbau {
+
+namespace {
+
+// Stands in for a builder that cannot fail and is not written yet.
+auto noch_nicht(std::string_view was) {
+    return [text = baustelle::noch_nicht(was)](auto&&...) { return std::unexpected(text); };
+}
+
+}  // namespace
+
+Baustellen::Baustellen()
+    : fase_mit_tabu(geometrie::fase_mit_tabu),
+      rohrvorlage_lesen(rohre::Vorlage::lesen),
+      runde_muendung_schonend(waffen::runde_muendung_schonend),
+      runde_pistole(waffen::runde_pistole),
+      runde_buegel(waffen::runde_buegel),
+      gewehr_frame_details(waffen::gewehr_frame_details),
+      gewehr_grip_details(waffen::gewehr_grip_details),
+      pistole_rahmen_v2(waffen::pistole_rahmen_v2),
+      pistole_schlitten_v2(waffen::pistole_schlitten_v2),
+      fasen_tabu(noch_nicht("Tabuboxen der Kantenfase (waffen::fasen_tabu)")),
+      muendung_ist_original(noch_nicht("Muendungsprobe (waffen::muendung_ist_original)")),
+      pistole_ist_original(noch_nicht("Daempferprobe (waffen::pistole_ist_original)")),
+      seiten_am_ring(noch_nicht("Seitenzahl am Gewehrring (waffen::seiten_am_ring)")),
+      seiten_am_ring_um(noch_nicht("Seitenzahl am Pistolenring (waffen::seiten_am_ring_um)")),
+      service_zerlegen(service::zerlegen),
+      service_einsetzen(service::einsetzen),
+      ocp_anpassen(service::ocp_anpassen),
+      service_atlas(service::atlas::bauen),
+      fiveseven_zerlegen(fiveseven::zerlegen),
+      fiveseven_zerlegen_aus(fiveseven::zerlegen_aus),
+      rahmen_einsetzen_mit_laser(&fiveseven::Bauteile::rahmen_einsetzen_mit_laser),
+      fiveseven_atlas_aus(fiveseven::atlas::bauen_aus),
+      fiveseven_atlas(fiveseven::atlas::bauen),
+      led_malen(noch_nicht("Laserlampe im Five-seveN-Atlas (fiveseven::Bauteile::led_malen)")),
+      daempfer_anbauen(noch_nicht("Schalldaempfer am DA-Gewehr (daempfer::anbauen)")),
+      da_google_vorbereiten(samkopf::da_google_vorbereiten),
+      brille_plan(samkopf::brille_plan),
+      paket_veredeln_ausser(samkopf::paket_veredeln_ausser),
+      haut_aus_buendel(dasam::haut_aus_buendel),
+      hautblaetter_aus_buendel(dasam::blaetter_aus_buendel),
+      mund_vorbild(noch_nicht("Mundvorbild (dasam::mund_vorbild)")),
+      tabu_materialien(noch_nicht("Tabumaterialien (dasam::tabu_materialien)")),
+      hautplan(noch_nicht("Hautplan (dasam::hautplan)")),
+      verpflanzen(dasam::verpflanzen) {}
+
+}  // namespace einbau
