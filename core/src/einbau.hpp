@@ -20,6 +20,10 @@
 
 #include "datei.hpp"
 
+namespace staticmesh {
+struct StaticMesh;
+}
+
 namespace einbau {
 
 struct Baustellen;
@@ -290,5 +294,43 @@ Ergebnis<Bericht> einbauen_wachsend(const Lage& lage, Wunsch wunsch, const Baust
 Ergebnis<Bericht> einbauen_passes(const Lage& lage, std::vector<Wunsch> wuensche, Wunsch haupt);
 Ergebnis<Bericht> einbauen_passes(const Lage& lage, std::vector<Wunsch> wuensche, Wunsch haupt,
                                   const Baustellen& baustellen);
+
+// ---------------------------------------------------------------------------
+// The weapon package.
+
+// One edit of the weapon package: the object name of a static mesh and the
+// change made to it in place; an error text stops the build.
+struct Waffenauftrag {
+    std::string mesh;
+    std::function<Ergebnis<void>(staticmesh::StaticMesh&)> arbeit;
+};
+
+// A rebuilt package and the report lines of its build.
+struct NeuesPaket {
+    std::vector<std::uint8_t> bytes;
+    Bericht bericht;
+};
+
+// Applies the jobs in order, one object at a time, letting the package grow
+// or shrink around each rewritten mesh and moving every jump mark behind it;
+// then demands that every mesh no job names kept its geometry, that the
+// structure checks find no error and that every mark points right. Appends
+// its lines to `bericht`.
+Ergebnis<NeuesPaket> wachsend_anwenden(std::span<const std::uint8_t> paket, std::vector<Waffenauftrag> auftraege,
+                                       Bericht bericht);
+
+// Points the marks of `nachher` (the package after one object was replaced;
+// exports in the same order as in `vorher`) past their payloads at their new
+// places; returns how many tail blocks were rewritten. A mark that was
+// already wrong in `vorher` is left as it is.
+Ergebnis<std::size_t> marken_richten(std::span<const std::uint8_t> vorher, std::vector<std::uint8_t>& nachher);
+
+struct Markenstand {
+    std::size_t richtig = 0;          // static meshes whose mark points right
+    std::vector<std::string> falsch;  // "{object}: {why}" for each other one, in export order
+    bool operator==(const Markenstand&) const = default;
+};
+// The jump marks of every static mesh of a package.
+Ergebnis<Markenstand> marken_stand(std::span<const std::uint8_t> paket);
 
 }  // namespace einbau
