@@ -5,7 +5,6 @@
 // fill a wish include it, so it must not include them in turn.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -186,6 +185,16 @@ bool container_umgebaut(const Lage& lage);
 // Writes the marker file of a finished install; a failed write is ignored.
 void marke_schreiben(const Lage& lage, const Wunsch& wunsch);
 
+// The last step of an install, after the swap: reads back from the new
+// container what the game will load (every HUD and picture replacement byte
+// for byte, the layouts against the icon sizes, the weapon package's object
+// count against the shipped package, Sam's mesh "SamA" after a head rebuild)
+// and writes the marker file only when all of it holds. Returns `bericht`
+// with the check lines appended.
+Ergebnis<Bericht> nachkontrolle(const Lage& lage, const Wunsch& wunsch, Bericht bericht,
+                                std::span<const std::uint8_t> altes_paket, std::span<const Eintrag> hud_ersatz,
+                                std::span<const Eintrag> bild_ersatz);
+
 // A path as UTF-8 text for report lines and the marker file.
 std::string pfadtext(const std::filesystem::path& pfad);
 
@@ -210,7 +219,7 @@ Ergebnis<void> schreibe_an(const std::filesystem::path& pfad, std::uint64_t posi
 // The verified container swap and the restore.
 
 // The file steps of a swap and of a restore.
-enum class Schritt : std::uint8_t { Schreiben, AufPlatte, Vergleichen, Umbenennen, Loeschen };
+enum class Schritt : std::uint8_t { Schreiben, Vergleichen, AufPlatte, Umbenennen, Loeschen };
 // For fault-injection tests: asked before each step (and free to change the
 // files first); an error it returns is that step's failure and the step is
 // not done. Empty in every real run.

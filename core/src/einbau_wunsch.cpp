@@ -1,4 +1,5 @@
 // Bundle groups and the fixed lookups of suits and outfits.
+#include <array>
 #include <utility>
 
 #include "einbau.hpp"

@@ -85,9 +85,11 @@ TEST(BuendelBlaetter, Varianten) {
 }
 
 TEST(BuendelBlaetter, KaputtesPngUndLeeresBuendel) {
-    const einbau::Buendel kaputt({{"blatt/FN57_SAM_D.png", {1, 2, 3}}});
-    const auto fehler = bild::pngweg::lese_bytes(kit::Bytes{1, 2, 3}).error();
-    EXPECT_EQ(dagent::blaetter_aus_buendel(kaputt, {.pistole = true}, 0).error(), fehler);
+    const kit::Bytes kein_png = {1, 2, 3};
+    const einbau::Buendel kaputt({{"blatt/FN57_SAM_D.png", kein_png}});
+    const auto gelesen = bild::pngweg::lese_bytes(kein_png);
+    ASSERT_FALSE(gelesen.has_value());
+    EXPECT_EQ(dagent::blaetter_aus_buendel(kaputt, {.pistole = true}, 0).error(), gelesen.error());
     EXPECT_EQ(dagent::blaetter_aus_buendel(kaputt, {.gewehr = true}, 0).value(), dagent::Blaetter{});
 }
 

@@ -4,6 +4,8 @@
 #include <cassert>
 
 #include "kit/props.hpp"
+#include "kit/textur.hpp"
+#include <textur.hpp>  // the library header, not the kit one
 
 namespace kit {
 
@@ -112,6 +114,25 @@ Bytes da_paket(const std::vector<std::pair<std::string, dagent::Teil>>& teile) {
         }
         b.objekt("StaticMesh", name, da_static_mesh(mesh, da_restblock(sections)));
     }
+    return b.bauen();
+}
+
+std::int64_t textur_export(PaketBauer& bauer, std::string_view name, const bild::Bild& bild) {
+    const Bytes tags = Tags(bauer.namen())
+                           .byte("Format", textur::Format::RGBA8)
+                           .ganz("USize", static_cast<std::int32_t>(bild.breite))
+                           .ganz("VSize", static_cast<std::int32_t>(bild.hoehe))
+                           .fertig();
+    const MipRoh mip{textur::packe(bild, textur::Format::RGBA8).value(), bild.breite, bild.hoehe};
+    return bauer.exportieren({.klasse = bauer.klasse("Texture"),
+                              .name = std::string(name),
+                              .daten = [=](std::uint32_t o) { return textur_objekt(tags, {mip}, o); }});
+}
+
+Bytes texturpaket(const std::vector<std::pair<std::string, bild::Bild>>& texturen) {
+    auto b = PaketBauer::layout_b();
+    b.name("None");
+    for (const auto& [name, bild] : texturen) textur_export(b, name, bild);
     return b.bauen();
 }
 

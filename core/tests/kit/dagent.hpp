@@ -1,6 +1,7 @@
 // The second game's files for the tests: `.lin` streams holding files in
 // chunk records, its static meshes with their section block, whole weapon
-// packages made of mesh parts, and the bundle's part records.
+// packages made of mesh parts, texture packages, and the bundle's part
+// records.
 //
 //   kit::Bytes strom = kit::LinBauer().datei({.name = "Ingredients_obj.usx", .inhalt = paket}).fertig();
 //   kit::Bytes paket = kit::da_paket({{"FN2000_Body", teil}});
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <dagent.hpp>  // the library header, not this one
+#include "bild.hpp"
 #include "einbau.hpp"
 #include "kit/bytes.hpp"
 #include "kit/mesh.hpp"
@@ -78,6 +80,11 @@ Bytes materials_eigenschaften(Namen& namen, const std::vector<std::int64_t>& mat
 // A weapon package (layout B) with one StaticMesh export per part, named as
 // given; every section material becomes a "Shader" export of that name.
 Bytes da_paket(const std::vector<std::pair<std::string, dagent::Teil>>& teile);
+
+// Adds a "Texture" export holding the picture as RGBA8 with one mip.
+std::int64_t textur_export(PaketBauer& bauer, std::string_view name, const bild::Bild& bild);
+// A texture package (layout B) with one such export per picture.
+Bytes texturpaket(const std::vector<std::pair<std::string, bild::Bild>>& texturen);
 
 // A bundle part record and the bundle entry "teil/" + name holding it.
 Bytes teil_satz(const dagent::Teil& teil);
