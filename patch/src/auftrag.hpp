@@ -16,7 +16,7 @@ namespace fenster {
 
 // The selection at the moment of the click, owned by the worker once started.
 struct Bauauftrag {
-    std::vector<std::pair<std::uint8_t, std::uint8_t>> taucher;  // (suit 0..3, outfit 0..4)
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> taucher{};  // (suit 0..3, outfit 0..4)
     bool da_zielfernrohr = false;
     bool da_kurzes_magazin = false;
     bool da_daempfer = false;

@@ -125,11 +125,11 @@ TEST(Plantafel, UnterDenZeilen) {
     EXPECT_EQ(titel->y, 333 - 8);
     EXPECT_TRUE(gefuellt(a, {14 + 2 * 8, 333, 14 + 2 * 8 + 12 * 8, 334}, farbe::GRUND));
     const auto zeilen = planzeilen_gemalt(a, 24);
-    ASSERT_EQ(zeilen.size(), 12u);
+    ASSERT_EQ(zeilen.size(), 11u);
     EXPECT_EQ(zeilen[0].s, "> PISTOL ........ FN FIVE-SEVEN");
     EXPECT_EQ(zeilen[0].y, 343);
-    EXPECT_EQ(zeilen[11].y, 343 + 11 * 15);
-    EXPECT_EQ(zeilen[11].f, farbe::TEXT);
+    EXPECT_EQ(zeilen[10].y, 343 + 10 * 15);
+    EXPECT_EQ(zeilen[10].f, farbe::TEXT);
 }
 
 TEST(Plantafel, ZeilenEndenAmBoden) {
@@ -155,16 +155,16 @@ TEST(Planbox, LageKnoepfeUndModal) {
     st.reiter = 1;
     st.plan_offen = true;
     auto a = malen(st);
-    // 12 lines: height 110 + 180 = 290, centred in 880 x 800.
-    EXPECT_EQ(st.treffer, (std::vector<Trefferfeld>{{178, 493, 500, 525, PLAN_WEITER}, {516, 493, 702, 525, PLAN_ABBRUCH}}));
-    EXPECT_TRUE(gefuellt(a, {156, 251, 724, 549}, farbe::GRUND));
-    EXPECT_TRUE(gefuellt(a, {160, 255, 720, 545}, farbe::GRUND));
+    // 11 lines: height 110 + 165 = 275, centred in 880 x 800.
+    EXPECT_EQ(st.treffer, (std::vector<Trefferfeld>{{178, 485, 500, 517, PLAN_WEITER}, {516, 485, 702, 517, PLAN_ABBRUCH}}));
+    EXPECT_TRUE(gefuellt(a, {156, 258, 724, 541}, farbe::GRUND));
+    EXPECT_TRUE(gefuellt(a, {160, 262, 720, 537}, farbe::GRUND));
     const auto* kopf = a.finde("this is what INSTALL is about to do:");
     ASSERT_NE(kopf, nullptr);
-    EXPECT_EQ(std::tie(kopf->x, kopf->y, kopf->f), std::make_tuple(178, 273, farbe::TEXT));
+    EXPECT_EQ(std::tie(kopf->x, kopf->y, kopf->f), std::make_tuple(178, 280, farbe::TEXT));
     const auto zeilen = planzeilen_gemalt(a, 178);
-    ASSERT_EQ(zeilen.size(), 12u);
-    EXPECT_EQ(zeilen[0].y, 297);
+    ASSERT_EQ(zeilen.size(), 11u);
+    EXPECT_EQ(zeilen[0].y, 304);
     EXPECT_EQ(a.finde("[ CONTINUE - PICK THE GAME ]")->f, farbe::BERNSTEIN);
     EXPECT_EQ(a.finde("[ CANCEL ]")->f, farbe::BERNSTEIN);
     EXPECT_EQ(a.texte.back().s, "[ CANCEL ]") << "the box is drawn last";
@@ -176,7 +176,7 @@ TEST(Planbox, LageKnoepfeUndModal) {
 
     st.maus_id = PLAN_WEITER;
     a = malen(st);
-    EXPECT_TRUE(gefuellt(a, {178, 493, 500, 525}, farbe::FUELLUNG));
+    EXPECT_TRUE(gefuellt(a, {178, 485, 500, 517}, farbe::FUELLUNG));
     EXPECT_EQ(a.finde("[ CONTINUE - PICK THE GAME ]")->f, farbe::HELL);
 
     // The box also covers the start tab, but not the gallery.
