@@ -27,6 +27,15 @@ Ablage ablage(const std::vector<std::uint8_t>& blob) { return *Ablage::lese(blob
 const std::vector<std::uint8_t> ALLE = blob_mit(
     {Gruppe::Blaetter, Gruppe::FiveSeven, Gruppe::DoubleAgent, Gruppe::Bilder, Gruppe::Hud});
 
+// A snapshot that needs all five groups.
+Gruppen alle_gruppen() {
+    return *gruppen_machen(ablage(ALLE), Bauauftrag{.taucher = {{0, 0}},
+                                                    .messer = true,
+                                                    .hud = true,
+                                                    .mit_missionsbildern = true,
+                                                    .pistole_stufe = 4});
+}
+
 }  // namespace
 
 TEST(Gruppen, NamenUndGroessen) {
@@ -62,11 +71,7 @@ TEST(Gruppen, AusDerAblage) {
 }
 
 TEST(Anfrage, FelderAusDemAuftrag) {
-    const Gruppen g = *gruppen_machen(ablage(ALLE), Bauauftrag{.taucher = {{0, 0}},
-                                                               .messer = true,
-                                                               .hud = true,
-                                                               .mit_missionsbildern = true,
-                                                               .pistole_stufe = 4});
+    const Gruppen g = alle_gruppen();
     ASSERT_TRUE(g.blaetter && g.fiveseven && g.double_agent && g.bilder && g.hud);
 
     // The edge-case example of the job start, as a request.
@@ -106,11 +111,7 @@ TEST(Anfrage, FelderAusDemAuftrag) {
 }
 
 TEST(Anfrage, GruppenNachBedarf) {
-    const Gruppen g = *gruppen_machen(ablage(ALLE), Bauauftrag{.taucher = {{0, 0}},
-                                                               .messer = true,
-                                                               .hud = true,
-                                                               .mit_missionsbildern = true,
-                                                               .pistole_stufe = 4});
+    const Gruppen g = alle_gruppen();
     struct Fall {
         const char* was;
         Bauauftrag a;
