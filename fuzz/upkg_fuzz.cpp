@@ -1,5 +1,7 @@
 // Package header and tables, and the two rewrites on whatever parsed: a
 // rewritten package reads again with the same tables.
+#include <algorithm>
+
 #include "eingabe.hpp"
 #include "material.hpp"
 #include "upkg.hpp"
@@ -8,12 +10,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     const std::span<const std::uint8_t> bytes(daten, groesse);
     const auto p = upkg::Paket::lese(bytes);
     if (!p) return 0;
-    for (std::size_t i = 0; i < p->exporte.size(); ++i) {
+    // The first exports only: every one may name all the bytes, and reading
+    // each in full would make a run quadratic in the input.
+    for (std::size_t i = 0; i < std::min<std::size_t>(p->exporte.size(), 8); ++i) {
         p->objekt_daten(bytes, i);
         material::pfad(*p, static_cast<std::int64_t>(i) + 1);
         material::kanaele(*p, bytes, static_cast<std::uint32_t>(i));
     }
-    for (std::size_t i = 0; i < p->importe.size(); ++i) material::pfad(*p, -static_cast<std::int64_t>(i) - 1);
+    for (std::size_t i = 0; i < std::min<std::size_t>(p->importe.size(), 8); ++i) material::pfad(*p, -static_cast<std::int64_t>(i) - 1);
     if (p->exporte.empty()) return 0;
 
     const std::vector<std::uint8_t> neu{0xAB, 0xCD, 0xEF};
