@@ -266,18 +266,15 @@ struct Waffenauftrag {
 };
 
 // A rebuilt package and the report lines of its build.
-struct NeuesPaket {
-    std::vector<std::uint8_t> bytes;
-    Bericht bericht;
-};
+using Neubau = std::pair<std::vector<std::uint8_t>, Bericht>;
 
 // Applies the jobs in order, one object at a time, letting the package grow
 // or shrink around each rewritten mesh and moving every jump mark behind it;
 // then demands that every mesh no job names kept its geometry, that the
 // structure checks find no error and that every mark points right. Appends
 // its lines to `bericht`.
-Ergebnis<NeuesPaket> wachsend_anwenden(std::span<const std::uint8_t> paket, std::vector<Waffenauftrag> auftraege,
-                                       Bericht bericht);
+Ergebnis<Neubau> wachsend_anwenden(std::span<const std::uint8_t> paket, std::vector<Waffenauftrag> auftraege,
+                                   Bericht bericht);
 
 // Points the marks of `nachher` (the package after one object was replaced;
 // exports in the same order as in `vorher`) past their payloads at their new
