@@ -26,6 +26,8 @@ struct StaticMesh;
 
 namespace einbau {
 
+struct Baustellen;
+
 // Report lines of an operation, in order.
 using Bericht = std::vector<std::string>;
 // A pipeline operation's result: its value or one error text (German).
@@ -138,7 +140,15 @@ struct Auswahl {
     bool messer = false;
     std::uint8_t gewehr_stufe = 0;
     std::uint8_t pistole_stufe = 0;
+
+    // The one wish that serves every chosen weapon at a single model stage;
+    // absent when the selection needs one wish per weapon.
+    std::optional<Wunsch> einfach() const;
 };
+
+// The meshes of Sam's package that the outfits go onto, each once, in the
+// order of the pairs and of each suit's meshes.
+std::vector<std::string> tauchmodelle(std::span<const std::pair<Tauchziel, Tauchanzug>> taucher);
 
 // ---------------------------------------------------------------------------
 // The game's place on disk.
@@ -254,6 +264,36 @@ Ergebnis<Bericht> test_zuruecknehmen(const Lage& lage);
 // Takes back in-place changes, removes the loose weapon package and the
 // marker file, and puts a displaced loose package back under its name.
 Ergebnis<Bericht> ausbauen(const Lage& lage);
+
+// ---------------------------------------------------------------------------
+// The install.
+//
+// Each entry point comes twice: with the real builders, and with a builder
+// seam (einbau_baustellen.hpp) that tests fill with fakes.
+
+// The window's install: splits the selection into wishes and runs them.
+Ergebnis<Bericht> einbauen_kategorien(const Lage& lage, Auswahl auswahl);
+Ergebnis<Bericht> einbauen_kategorien(const Lage& lage, Auswahl auswahl, const Baustellen& baustellen);
+
+// Runs one wish: "Nichts ausgewaehlt" when it asks for nothing; a
+// weapons-only wish below stage 2 takes the in-place way when a same-size
+// build of its package succeeds; every other wish grows the container.
+Ergebnis<Bericht> einbauen_komplett_mit(const Lage& lage, Wunsch wunsch);
+Ergebnis<Bericht> einbauen_komplett_mit(const Lage& lage, Wunsch wunsch, const Baustellen& baustellen);
+
+// The passes with one weapon wish that is also the job's main wish.
+Ergebnis<Bericht> einbauen_wachsend(const Lage& lage, Wunsch wunsch);
+Ergebnis<Bericht> einbauen_wachsend(const Lage& lage, Wunsch wunsch, const Baustellen& baustellen);
+
+// The install passes: weapon, texture and Sam packages built from the
+// shipped entries, HUD icons and pictures, backups of everything replaced,
+// the verified container swap, the checks from the new container and the
+// marker file. The weapon wishes drive only the weapon package, the
+// new-design atlas and the choice of Double Agent sheets; everything else
+// comes from the main wish.
+Ergebnis<Bericht> einbauen_passes(const Lage& lage, std::vector<Wunsch> wuensche, Wunsch haupt);
+Ergebnis<Bericht> einbauen_passes(const Lage& lage, std::vector<Wunsch> wuensche, Wunsch haupt,
+                                  const Baustellen& baustellen);
 
 // ---------------------------------------------------------------------------
 // The weapon package.

@@ -43,6 +43,35 @@ std::optional<Kopf> kopf(std::span<const std::uint8_t> png) {
     return Kopf{png[24], png[25]};
 }
 
+// The decoder copies each IDAT chunk's data into a buffer it allocates with
+// the first data; an empty IDAT before any data is copied to a null pointer,
+// which is undefined even for zero bytes. Empty chunks add nothing to the
+// image data, so a copy without them decodes the same. Absent when there are
+// none (the usual case): the bytes are then decoded as they are.
+std::optional<std::vector<std::uint8_t>> ohne_leere_idat(std::span<const std::uint8_t> png) {
+    static constexpr std::uint8_t idat[4] = {'I', 'D', 'A', 'T'};
+    // Chunks: length (big-endian), type, data, CRC.
+    std::vector<std::size_t> leere;
+    for (std::size_t p = 8; p + 12 <= png.size();) {
+        const std::uint64_t laenge = std::uint64_t{png[p]} << 24 | png[p + 1] << 16 | png[p + 2] << 8 | png[p + 3];
+        if (laenge == 0 && std::equal(std::begin(idat), std::end(idat), png.begin() + static_cast<std::ptrdiff_t>(p + 4))) {
+            leere.push_back(p);
+        }
+        if (laenge > png.size() - p - 12) break;
+        p += 12 + static_cast<std::size_t>(laenge);
+    }
+    if (leere.empty()) return std::nullopt;
+    std::vector<std::uint8_t> kopie;
+    kopie.reserve(png.size());
+    std::size_t von = 0;
+    for (const auto p : leere) {
+        kopie.insert(kopie.end(), png.begin() + static_cast<std::ptrdiff_t>(von), png.begin() + static_cast<std::ptrdiff_t>(p));
+        von = p + 12;
+    }
+    kopie.insert(kopie.end(), png.begin() + static_cast<std::ptrdiff_t>(von), png.end());
+    return kopie;
+}
+
 std::string decoder_fehler() {
     // Some of stb's failures (a failed allocation, an invalid deflate block
     // type) set no reason.
@@ -53,6 +82,8 @@ std::string decoder_fehler() {
 }  // namespace
 
 std::expected<Bild, std::string> lese_bytes(std::span<const std::uint8_t> png) {
+    const auto ohne_leere = ohne_leere_idat(png);
+    if (ohne_leere) png = *ohne_leere;
     if (png.size() > static_cast<std::size_t>(INT_MAX)) {
         return std::unexpected(text::f("PNG mit {} Byte ist zu gross", png.size()));
     }

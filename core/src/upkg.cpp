@@ -95,6 +95,25 @@ reader::Ergebnis<std::uint32_t> gehe_namen(const Paket& p, std::span<const std::
                         [&p](Leser& l) { return lies_name(l, p.layout_b, p.version); });
 }
 
+std::string name_oder_platzhalter(const std::vector<std::string>& namen, std::int64_t i) {
+    if (i >= 0 && static_cast<std::uint64_t>(i) < namen.size()) return namen[static_cast<std::size_t>(i)];
+    return text::f("<name#{}>", i);
+}
+
+reader::Ergebnis<std::uint32_t> gehe_importe(const Paket& p, std::span<const std::uint8_t> bytes,
+                                             std::vector<ImportEintrag>* importe) {
+    return lies_tabelle(bytes, p.import_offset, p.import_anzahl, kMinImportsatz, importe,
+                        [&p](Leser& l) -> reader::Ergebnis<ImportEintrag> {
+                            VERSUCH(klassen_paket, l.index());
+                            VERSUCH(klasse, l.index());
+                            VERSUCH(paket, l.i32());
+                            VERSUCH(objekt, l.index());
+                            return ImportEintrag{name_oder_platzhalter(p.namen, klassen_paket),
+                                                 name_oder_platzhalter(p.namen, klasse),
+                                                 name_oder_platzhalter(p.namen, objekt), paket};
+                        });
+}
+
 // Layout B stores its header text with every bit inverted; a stored 0xFF ends
 // it. An unreadable text is no error: the package just has none.
 std::optional<std::string> lies_kopftext(std::span<const std::uint8_t> bytes) {
@@ -153,7 +172,8 @@ Ergebnis<void> pruefe_reihenfolge(const Paket& p) {
 // Where names and object data end. A rewrite copies the regions between the
 // tables blindly, so every one of them must lie where it is expected: the
 // patched header words before the names, every object between the names and
-// the import table, the export table inside the bytes.
+// the import table, the import table before the export table, the export
+// table inside the bytes.
 struct Aufbau {
     std::uint64_t namen_ende;
     std::uint64_t objekte_ende;  // the names' end when no export has data
@@ -184,6 +204,13 @@ Ergebnis<Aufbau> vermesse(const Paket& p, std::span<const std::uint8_t> bytes) {
     }
     if (ende > p.import_offset) {
         return kein(text::f("Objektdaten ({}) ragen ueber den Importoffset ({}) hinaus", ende, p.import_offset));
+    }
+    // The import table is copied as the bytes up to the export table: records
+    // reaching into it would come out cut off.
+    const auto importe_ende = gehe_importe(p, bytes, nullptr);
+    if (!importe_ende) return kein(importe_ende.error().anzeige());
+    if (*importe_ende > p.export_offset) {
+        return kein(text::f("Importtabelle ({}) ragt ueber den Exportoffset ({}) hinaus", *importe_ende, p.export_offset));
     }
     return Aufbau{*namen_ende, static_cast<std::uint64_t>(ende)};
 }
@@ -238,24 +265,8 @@ Ergebnis<void> Paket::lese_namen(std::span<const std::uint8_t> bytes) {
     return {};
 }
 
-namespace {
-std::string name_oder_platzhalter(const std::vector<std::string>& namen, std::int64_t i) {
-    if (i >= 0 && static_cast<std::uint64_t>(i) < namen.size()) return namen[static_cast<std::size_t>(i)];
-    return text::f("<name#{}>", i);
-}
-}  // namespace
-
 Ergebnis<void> Paket::lese_importe(std::span<const std::uint8_t> bytes) {
-    PRUEFE(lies_tabelle(bytes, import_offset, import_anzahl, kMinImportsatz, &importe,
-                        [this](Leser& l) -> reader::Ergebnis<ImportEintrag> {
-                            VERSUCH(klassen_paket, l.index());
-                            VERSUCH(klasse, l.index());
-                            VERSUCH(paket, l.i32());
-                            VERSUCH(objekt, l.index());
-                            return ImportEintrag{name_oder_platzhalter(namen, klassen_paket),
-                                                 name_oder_platzhalter(namen, klasse),
-                                                 name_oder_platzhalter(namen, objekt), paket};
-                        }));
+    PRUEFE(gehe_importe(*this, bytes, &importe));
     return {};
 }
 

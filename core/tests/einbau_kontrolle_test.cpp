@@ -178,6 +178,7 @@ TEST(Nachkontrolle, EinFehlschlagHinterlaesstKeineMarke) {
         {"Bild anders", mit(4, kit::dds(512, 256, "DXT5")), {}, bilder, {},
          "Kontrolle: " + MAP_BANK + " kam anders an (131200 statt 65664 B)"},
         {"Objektzahl", mit(5, waffenpaket(3)), {}, {}, {}, "Kontrolle: Objektzahl stimmt nicht"},
+        {"Waffenpaket fehlt", ohne(5), {}, {}, {}, "Ingredients_Obj.usx steht nicht im Container"},
         {"Waffenpaket kaputt", mit(5, {1, 2, 3}), {}, {}, {}, "Lese(Ende { offset: 0, brauche: 4, habe: 3 })"},
         {"SamA fehlt", mit(6, sam_paket(3, "SamB")), {}, {}, sam, "Kontrolle: SamA fehlt"},
         {"alte Brille", mit(6, sam_paket(0)), {}, {}, sam, "Kontrolle: SamA traegt noch die alte Brille"},

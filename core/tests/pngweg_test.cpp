@@ -139,6 +139,21 @@ TEST(PngLesen, KaputteDatenGebenDenTextDesDecoders) {
     EXPECT_TRUE(bild::pngweg::lese_bytes(datei).has_value());
 }
 
+// Empty IDAT chunks are legal and add nothing; one in front of all data once
+// made the decoder copy zero bytes to a null pointer.
+TEST(PngLesen, LeereDatenbloeckeZaehlenNicht) {
+    const kit::Png png{.breite = 2, .hoehe = 1, .farbtyp = 2, .tiefe = 8, .proben = {1, 2, 3, 4, 5, 6}};
+    const kit::Bytes datei = kit::png(png);
+    const auto leer = kit::png_chunk("IDAT", {});
+    kit::Bytes mit_leeren = datei;
+    mit_leeren.insert(mit_leeren.end() - 12, leer.begin(), leer.end());  // in front of IEND
+    mit_leeren.insert(mit_leeren.begin() + 33, leer.begin(), leer.end());  // behind IHDR
+    EXPECT_EQ(bild::pngweg::lese_bytes(mit_leeren), kit::bild_aus(2, 1, {{1, 2, 3, 255}, {4, 5, 6, 255}}));
+
+    const kit::Bytes ihdr(datei.begin() + 8, datei.begin() + 33);
+    EXPECT_EQ(bild::pngweg::lese_bytes(mit_signatur({ihdr, leer, kit::png_chunk("IEND", {})})).error(), "no IDAT");
+}
+
 TEST(PngLesen, AusDatei) {
     kit::TempOrdner ordner;
     const kit::Png png{.breite = 1, .hoehe = 1, .farbtyp = 2, .tiefe = 8, .proben = {1, 2, 3}};

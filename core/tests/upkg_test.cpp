@@ -458,6 +458,20 @@ std::vector<Kaputt> kaputte_pakete() {
              return bytes;
          },
          [](const Paket&) { return std::string("Namenstabelle (20) liegt im Kopf (bis 40)"); }},
+        {"Importe ragen in die Exporte",
+         [] {
+             auto b = kit::PaketBauer::layout_b();
+             b.objekt("Texture", "Ok", daten(10, 1));
+             auto bytes = b.bauen();
+             // One import more reads the first export record's class, super,
+             // outer and name: seven bytes.
+             setze(bytes, worte(true).import_anzahl, wort(bytes, worte(true).import_anzahl) + 1);
+             return bytes;
+         },
+         [](const Paket& p) {
+             return text::f("Importtabelle ({}) ragt ueber den Exportoffset ({}) hinaus", p.export_offset + 7,
+                            p.export_offset);
+         }},
     };
 }
 

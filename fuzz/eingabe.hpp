@@ -1,0 +1,54 @@
+// Shared by the harnesses and the seed generator: how one fuzz input carries
+// what a reader takes besides its bytes, and the check that turns a broken
+// promise of a reader into a crash the fuzzer reports.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+// Readers that resolve names get a name table in front of their bytes: one
+// count byte, that many NUL-terminated names, then the reader's bytes.
+struct MitNamen {
+    std::vector<std::string> namen;
+    std::span<const std::uint8_t> daten;
+};
+
+inline MitNamen trenne_namen(std::span<const std::uint8_t> eingabe) {
+    MitNamen m;
+    if (eingabe.empty()) return m;
+    std::size_t pos = 1;
+    for (std::uint8_t i = 0; i < eingabe[0] && pos < eingabe.size(); ++i) {
+        std::string name;
+        while (pos < eingabe.size() && eingabe[pos] != 0) name.push_back(static_cast<char>(eingabe[pos++]));
+        ++pos;
+        m.namen.push_back(std::move(name));
+    }
+    if (pos < eingabe.size()) m.daten = eingabe.subspan(pos);
+    return m;
+}
+
+inline std::vector<std::uint8_t> mit_namen(const std::vector<std::string>& namen, std::span<const std::uint8_t> daten) {
+    std::vector<std::uint8_t> aus{static_cast<std::uint8_t>(namen.size())};
+    for (const auto& n : namen) {
+        aus.insert(aus.end(), n.begin(), n.end());
+        aus.push_back(0);
+    }
+    aus.insert(aus.end(), daten.begin(), daten.end());
+    return aus;
+}
+
+// A reader's own promise (a written record reads back as it was): broken, it
+// is a finding like a sanitizer report.
+inline void zusage(bool gehalten, const char* was) {
+    if (gehalten) return;
+    std::fprintf(stderr, "Zusage gebrochen: %s\n", was);
+    std::abort();
+}
+
+}  // namespace fuzz
