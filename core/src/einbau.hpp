@@ -33,6 +33,8 @@ using Bericht = std::vector<std::string>;
 // A pipeline operation's result: its value or one error text (German).
 template <class T>
 using Ergebnis = std::expected<T, std::string>;
+// A rebuilt package and the report lines of its build.
+using Neubau = std::pair<std::vector<std::uint8_t>, Bericht>;
 
 // A file or format error that crosses into the pipeline becomes its display
 // text.
@@ -304,9 +306,6 @@ struct Waffenauftrag {
     std::string mesh;
     std::function<Ergebnis<void>(staticmesh::StaticMesh&)> arbeit;
 };
-
-// A rebuilt package and the report lines of its build.
-using Neubau = std::pair<std::vector<std::uint8_t>, Bericht>;
 
 // Applies the jobs in order, one object at a time, letting the package grow
 // or shrink around each rewritten mesh and moving every jump mark behind it;
