@@ -33,6 +33,8 @@ using Bericht = std::vector<std::string>;
 // A pipeline operation's result: its value or one error text (German).
 template <class T>
 using Ergebnis = std::expected<T, std::string>;
+// A rebuilt package and the report lines of its build.
+using Neubau = std::pair<std::vector<std::uint8_t>, Bericht>;
 
 // A file or format error that crosses into the pipeline becomes its display
 // text.
@@ -305,19 +307,13 @@ struct Waffenauftrag {
     std::function<Ergebnis<void>(staticmesh::StaticMesh&)> arbeit;
 };
 
-// A rebuilt package and the report lines of its build.
-struct NeuesPaket {
-    std::vector<std::uint8_t> bytes;
-    Bericht bericht;
-};
-
 // Applies the jobs in order, one object at a time, letting the package grow
 // or shrink around each rewritten mesh and moving every jump mark behind it;
 // then demands that every mesh no job names kept its geometry, that the
 // structure checks find no error and that every mark points right. Appends
 // its lines to `bericht`.
-Ergebnis<NeuesPaket> wachsend_anwenden(std::span<const std::uint8_t> paket, std::vector<Waffenauftrag> auftraege,
-                                       Bericht bericht);
+Ergebnis<Neubau> wachsend_anwenden(std::span<const std::uint8_t> paket, std::vector<Waffenauftrag> auftraege,
+                                   Bericht bericht);
 
 // Points the marks of `nachher` (the package after one object was replaced;
 // exports in the same order as in `vorher`) past their payloads at their new

@@ -108,8 +108,8 @@ Ergebnis<std::size_t> unberuehrt_pruefen(std::span<const std::uint8_t> vorher, s
 
 }  // namespace
 
-Ergebnis<NeuesPaket> wachsend_anwenden(std::span<const std::uint8_t> paket, std::vector<Waffenauftrag> auftraege,
-                                       Bericht bericht) {
+Ergebnis<Neubau> wachsend_anwenden(std::span<const std::uint8_t> paket, std::vector<Waffenauftrag> auftraege,
+                                   Bericht bericht) {
     Bytes aktuell(paket.begin(), paket.end());
     std::unordered_set<std::string> namen;
     for (const auto& a : auftraege) namen.insert(a.mesh);
@@ -127,7 +127,7 @@ Ergebnis<NeuesPaket> wachsend_anwenden(std::span<const std::uint8_t> paket, std:
     bericht.push_back(
         text::f("Paket {} -> {} B ({:+}), {} Meshes gelesen, {} Sprungmarken stimmen, 0 Fehler, {} Warnungen",
                 paket.size(), aktuell.size(), differenz, gelesen, stand.richtig, zahlen.warnungen));
-    return NeuesPaket{std::move(aktuell), std::move(bericht)};
+    return Neubau{std::move(aktuell), std::move(bericht)};
 }
 
 Ergebnis<std::size_t> marken_richten(std::span<const std::uint8_t> vorher, Bytes& nachher) {

@@ -49,7 +49,7 @@ Baustellen::Baustellen()
       tabu_materialien(noch_nicht("Tabumaterialien (dasam::tabu_materialien)")),
       hautplan(noch_nicht("Hautplan (dasam::hautplan)")),
       verpflanzen(dasam::verpflanzen),
-      baue_paket_wachsend(noch_nicht("Waffenpaket (einbau::baue_paket_wachsend)")),
+      baue_paket_wachsend(einbau::baue_paket_wachsend),
       baue_paket_gleicher_groesse(noch_nicht("Waffenpaket gleicher Groesse (einbau::baue_paket_gleicher_groesse)")),
       einbauen_an_ort(noch_nicht("Einbau am Ort (einbau::einbauen_an_ort)")),
       service_atlas(noch_nicht("Neuentwurfs-Atlas (einbau::service_atlas)")),

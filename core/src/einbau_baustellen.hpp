@@ -40,9 +40,6 @@ namespace einbau {
 
 using Blattsatz = std::array<bild::Bild, 3>;  // albedo/diffuse, normal, specular
 
-// A rebuilt package and the report lines of its build.
-using Neubau = std::pair<std::vector<std::uint8_t>, Bericht>;
-
 // What the outfit pass returns: Sam's package and texture package rebuilt.
 struct Anzugbau {
     std::vector<std::uint8_t> sam;
@@ -152,5 +149,18 @@ struct Baustellen {
     // Every member calls the real function.
     Baustellen();
 };
+
+// ---------------------------------------------------------------------------
+// The pipeline's own package builds that run the builders.
+
+// The weapon package rebuilt for one wish: from its model stage and weapon
+// switches, jobs on the game's meshes (stages 1 to 4) or the Double Agent
+// parts put in their places (stage 5), applied by wachsend_anwenden. Stage 0
+// returns the package as it is; a stage above 5 is refused.
+Ergebnis<Neubau> baue_paket_wachsend(std::span<const std::uint8_t> paket, Wunsch wunsch, const Baustellen& b);
+
+// A file source over one bundle group: a copy of the first entry with exactly
+// that name, else "{name} nicht eingebettet".
+fiveseven::Dateiquelle dateiquelle(Buendel gruppe);
 
 }  // namespace einbau

@@ -70,8 +70,8 @@ TEST(WachsendAnwenden, OhneAuftraegeGepruefteKopie) {
     const auto alt = kit::waffenpaket(objekte());
     const auto r = einbau::wachsend_anwenden(alt, {}, {"vorher"});
     ASSERT_TRUE(r.has_value()) << r.error();
-    EXPECT_EQ(r->bytes, alt);
-    EXPECT_EQ(r->bericht, (einbau::Bericht{"vorher", paketzeile(alt, alt, "+0")}));
+    EXPECT_EQ(r->first, alt);
+    EXPECT_EQ(r->second, (einbau::Bericht{"vorher", paketzeile(alt, alt, "+0")}));
 }
 
 TEST(WachsendAnwenden, WachsendesMeshVerschiebtAllesDahinter) {
@@ -79,23 +79,23 @@ TEST(WachsendAnwenden, WachsendesMeshVerschiebtAllesDahinter) {
     const auto r = einbau::wachsend_anwenden(alt, {auftrag("A", wachsen)}, {});
     ASSERT_TRUE(r.has_value()) << r.error();
     const auto p_alt = paket(alt);
-    const auto p_neu = paket(r->bytes);
+    const auto p_neu = paket(r->first);
     const auto delta = p_neu.exporte[0].serial_groesse - p_alt.exporte[0].serial_groesse;
     ASSERT_GT(delta, 0);
-    EXPECT_EQ(r->bericht, (einbau::Bericht{
-                              text::f("A: 4 -> 5 Vertices, 2 -> 3 Dreiecke, {} -> {} B",
-                                      p_alt.exporte[0].serial_groesse, p_neu.exporte[0].serial_groesse),
-                              "3 Sprungmarken nachgezogen",  // A's own tail moved as well
-                              paketzeile(alt, r->bytes, text::f("+{}", delta)),
-                          }));
+    EXPECT_EQ(r->second, (einbau::Bericht{
+                             text::f("A: 4 -> 5 Vertices, 2 -> 3 Dreiecke, {} -> {} B", p_alt.exporte[0].serial_groesse,
+                                     p_neu.exporte[0].serial_groesse),
+                             "3 Sprungmarken nachgezogen",  // A's own tail moved as well
+                             paketzeile(alt, r->first, text::f("+{}", delta)),
+                         }));
     for (std::size_t i = 1; i < p_alt.exporte.size(); ++i) {
         EXPECT_EQ(p_neu.exporte[i].serial_offset, p_alt.exporte[i].serial_offset + delta) << i;
     }
-    EXPECT_EQ(einbau::marken_stand(r->bytes), (einbau::Markenstand{3, {}}));
+    EXPECT_EQ(einbau::marken_stand(r->first), (einbau::Markenstand{3, {}}));
     // The untouched meshes keep their geometry and get new marks that point
     // past their payloads at the new places.
     for (const char* name : {"B", "C"}) {
-        auto neu = mesh(r->bytes, name);
+        auto neu = mesh(r->first, name);
         const auto alt_mesh = mesh(alt, name);
         EXPECT_EQ(neu.vertices, alt_mesh.vertices) << name;
         EXPECT_NE(neu.restblock, alt_mesh.restblock) << name;
@@ -117,12 +117,12 @@ TEST(WachsendAnwenden, SchrumpfenUndUnveraendert) {
     const auto r = einbau::wachsend_anwenden(alt, {auftrag("B", nichts), auftrag("B", kuerzer)}, {});
     ASSERT_TRUE(r.has_value()) << r.error();
     const auto groesse = paket(alt).exporte[2].serial_groesse;
-    EXPECT_EQ(r->bericht, (einbau::Bericht{
-                              text::f("B: 4 -> 4 Vertices, 2 -> 2 Dreiecke, {} -> {} B", groesse, groesse),
-                              text::f("B: 4 -> 4 Vertices, 2 -> 2 Dreiecke, {} -> {} B", groesse, groesse - 16),
-                              "2 Sprungmarken nachgezogen",
-                              paketzeile(alt, r->bytes, "-16"),
-                          }));
+    EXPECT_EQ(r->second, (einbau::Bericht{
+                             text::f("B: 4 -> 4 Vertices, 2 -> 2 Dreiecke, {} -> {} B", groesse, groesse),
+                             text::f("B: 4 -> 4 Vertices, 2 -> 2 Dreiecke, {} -> {} B", groesse, groesse - 16),
+                             "2 Sprungmarken nachgezogen",
+                             paketzeile(alt, r->first, "-16"),
+                         }));
 }
 
 TEST(WachsendAnwenden, Abbrueche) {
