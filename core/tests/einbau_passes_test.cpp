@@ -270,12 +270,14 @@ TEST(Auswahl, GleicheGroesseNimmtDenWegAmOrt) {
     b.einbauen_an_ort = [](const Lage&, Wunsch w, const Baustellen&) {
         return Ergebnis<Bericht>(Bericht{"am Ort, Stufe " + std::to_string(w.modellstufe)});
     };
+    b.baue_paket_wachsend = [](std::span<const std::uint8_t>, Wunsch w, const Baustellen&) {
+        return Ergebnis<einbau::Neubau>(std::unexpected("gewachsen, Stufe " + std::to_string(w.modellstufe)));
+    };
     Auswahl a{.wunsch = {}, .messer = false, .gewehr_stufe = 1, .pistole_stufe = 1};
     EXPECT_EQ(einbau::einbauen_kategorien(spiel.lage(), a, b).value(), Bericht{"am Ort, Stufe 1"});
     // Anything besides the weapons takes the growing way.
     a.wunsch.hud_buendel = kit::hud_gruppe();
-    EXPECT_EQ(einbau::einbauen_kategorien(spiel.lage(), a, b).error(),
-              "Noch nicht gebaut: Waffenpaket (einbau::baue_paket_wachsend)");
+    EXPECT_EQ(einbau::einbauen_kategorien(spiel.lage(), a, b).error(), "gewachsen, Stufe 1");
 }
 
 TEST(Einbau, UngebautesHaeltKlarVorJederSicherung) {
@@ -294,7 +296,11 @@ TEST(Einbau, UngebautesHaeltKlarVorJederSicherung) {
         std::string fehler;
     };
     const std::vector<Fall> faelle{
-        {mit([](Auswahl& a) { a.pistole_stufe = 4; }), "Noch nicht gebaut: Waffenpaket (einbau::baue_paket_wachsend)"},
+        {mit([](Auswahl& a) {
+             a.pistole_stufe = 4;
+             a.wunsch.fiveseven_buendel = einbau::Buendel({});
+         }),
+         "Noch nicht gebaut: Five-seveN-Teile (fiveseven::zerlegen_aus)"},
         {mit([](Auswahl& a) { a.wunsch.textur_modus = 2; }),
          "Noch nicht gebaut: Waffentexturpaket (einbau::texturpaket_bauen_voll)"},
         {mit([](Auswahl& a) { a.wunsch.sam_umbau = true; }),
