@@ -270,6 +270,9 @@ TEST(Auswahl, GleicheGroesseNimmtDenWegAmOrt) {
     b.einbauen_an_ort = [](const Lage&, Wunsch w, const Baustellen&) {
         return Ergebnis<Bericht>(Bericht{"am Ort, Stufe " + std::to_string(w.modellstufe)});
     };
+    b.baue_paket_wachsend = [](std::span<const std::uint8_t>, Wunsch w, const Baustellen&) {
+        return Ergebnis<einbau::Neubau>(std::unexpected("gewachsen, Stufe " + std::to_string(w.modellstufe)));
+    };
     Auswahl a{.wunsch = {}, .messer = false, .gewehr_stufe = 1, .pistole_stufe = 1};
     EXPECT_EQ(einbau::einbauen_kategorien(spiel.lage(), a, b).value(), Bericht{"am Ort, Stufe 1"});
     // Anything besides the weapons takes the growing way.
