@@ -22,9 +22,6 @@ namespace {
 constexpr wchar_t KLASSE[] = L"QuendrikFenster";
 constexpr UINT_PTR TAKTGEBER = 1;
 
-// The worker posts this after it sent its result.
-constexpr UINT WM_ARBEIT_FERTIG = WM_APP + 7;
-
 void neu_zeichnen(HWND fenster) { InvalidateRect(fenster, nullptr, FALSE); }
 
 // Runs with the state released: the shell and DestroyWindow dispatch messages.
@@ -33,10 +30,14 @@ void ausfuehren(HWND fenster, Folge folge, std::uint32_t id) {
         case Folge::Nichts:
             break;
         case Folge::NeuZeichnen:
-        case Folge::Einbauen:
-        case Folge::Wiederherstellen:
-            // The job start is not wired up yet; both only repaint.
             neu_zeichnen(fenster);
+            break;
+        case Folge::Einbauen:
+            neu_zeichnen(fenster);
+            arbeiten(fenster, Modus::Einbauen);
+            break;
+        case Folge::Wiederherstellen:
+            arbeiten(fenster, Modus::Wiederherstellen);
             break;
         case Folge::Link:
             if (auto ziel = link_ziel(id)) {

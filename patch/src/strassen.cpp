@@ -149,6 +149,11 @@ Ergebnis einbauen(const std::filesystem::path& pfad, const Bauauftrag& auftrag, 
     return erfolgstext(*bericht);
 }
 
+Ergebnis einbauen(const std::filesystem::path& pfad, const Bauauftrag& auftrag, const Ablage& ablage) {
+    return einbauen(pfad, auftrag, ablage,
+                    [](const einbau::Lage& l, const einbau::Auswahl& a) { return einbau::einbauen_kategorien(l, a); });
+}
+
 Ergebnis wiederherstellen(const std::filesystem::path& pfad, std::span<const Rueckschritt> schritte) {
     const auto lage = einbau::finde_spiel(pfad);
     if (!lage) return std::unexpected(std::string(KEIN_SPIEL));

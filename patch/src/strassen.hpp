@@ -48,6 +48,8 @@ using Rueckschritt = std::function<einbau::Ergebnis<einbau::Bericht>(const einba
 
 Ergebnis einbauen(const std::filesystem::path& pfad, const Bauauftrag& auftrag, const Ablage& ablage,
                   const Einbauer& einbauer);
+// With the pipeline's install.
+Ergebnis einbauen(const std::filesystem::path& pfad, const Bauauftrag& auftrag, const Ablage& ablage);
 // The three restore steps in order; the first error ends the road.
 Ergebnis wiederherstellen(const std::filesystem::path& pfad, std::span<const Rueckschritt> schritte);
 Ergebnis wiederherstellen(const std::filesystem::path& pfad);

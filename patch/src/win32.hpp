@@ -3,15 +3,29 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "auftrag.hpp"
 #include "masse.hpp"
 #include "stand.hpp"
 
 namespace fenster {
+
+// The worker posts this after it sent its result.
+inline constexpr UINT WM_ARBEIT_FERTIG = WM_APP + 7;
+
+// The open-file dialog: the chosen path, or nothing when cancelled.
+std::optional<std::filesystem::path> dialog(HWND besitzer, std::string_view titel,
+                                            std::span<const std::pair<std::string_view, std::string_view>> filter);
+
+// Starts an install or restore job: the snapshot, the dialog, the busy mark
+// and the worker; nothing happens while a job runs or when the dialog is
+// cancelled.
+void arbeiten(HWND fenster, Modus modus);
 
 // UTF-8 to UTF-16 for the wide Win32 calls.
 std::wstring breit(std::string_view s);

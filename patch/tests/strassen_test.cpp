@@ -233,3 +233,12 @@ TEST(Strassen, EchtesWiederherstellenGibtDenContainerZurueck) {
     EXPECT_EQ(wiederherstellen(spiel.exe()), "original restored.");
     EXPECT_EQ(spiel.container(), vorher);
 }
+
+TEST(Strassen, EchterEinbauOhneWahlAendertNichts) {
+    kit::Spiel spiel;
+    const auto vorher = spiel.container();
+    const auto blob = blob_mit({});
+    const auto r = einbauen(spiel.exe(), {}, ablage(blob));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(spiel.container(), vorher);
+}
