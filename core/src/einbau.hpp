@@ -5,7 +5,6 @@
 // fill a wish include it, so it must not include them in turn.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -21,7 +20,13 @@
 
 #include "datei.hpp"
 
+namespace staticmesh {
+struct StaticMesh;
+}
+
 namespace einbau {
+
+struct Baustellen;
 
 // Report lines of an operation, in order.
 using Bericht = std::vector<std::string>;
@@ -135,7 +140,15 @@ struct Auswahl {
     bool messer = false;
     std::uint8_t gewehr_stufe = 0;
     std::uint8_t pistole_stufe = 0;
+
+    // The one wish that serves every chosen weapon at a single model stage;
+    // absent when the selection needs one wish per weapon.
+    std::optional<Wunsch> einfach() const;
 };
+
+// The meshes of Sam's package that the outfits go onto, each once, in the
+// order of the pairs and of each suit's meshes.
+std::vector<std::string> tauchmodelle(std::span<const std::pair<Tauchziel, Tauchanzug>> taucher);
 
 // ---------------------------------------------------------------------------
 // The game's place on disk.
@@ -186,6 +199,16 @@ bool container_umgebaut(const Lage& lage);
 // Writes the marker file of a finished install; a failed write is ignored.
 void marke_schreiben(const Lage& lage, const Wunsch& wunsch);
 
+// The last step of an install, after the swap: reads back from the new
+// container what the game will load (every HUD and picture replacement byte
+// for byte, the layouts against the icon sizes, the weapon package's object
+// count against the shipped package, Sam's mesh "SamA" after a head rebuild)
+// and writes the marker file only when all of it holds. Returns `bericht`
+// with the check lines appended.
+Ergebnis<Bericht> nachkontrolle(const Lage& lage, const Wunsch& wunsch, Bericht bericht,
+                                std::span<const std::uint8_t> altes_paket, std::span<const Eintrag> hud_ersatz,
+                                std::span<const Eintrag> bild_ersatz);
+
 // A path as UTF-8 text for report lines and the marker file.
 std::string pfadtext(const std::filesystem::path& pfad);
 
@@ -210,7 +233,7 @@ Ergebnis<void> schreibe_an(const std::filesystem::path& pfad, std::uint64_t posi
 // The verified container swap and the restore.
 
 // The file steps of a swap and of a restore.
-enum class Schritt : std::uint8_t { Schreiben, AufPlatte, Vergleichen, Umbenennen, Loeschen };
+enum class Schritt : std::uint8_t { Schreiben, Vergleichen, AufPlatte, Umbenennen, Loeschen };
 // For fault-injection tests: asked before each step (and free to change the
 // files first); an error it returns is that step's failure and the step is
 // not done. Empty in every real run.
@@ -241,5 +264,73 @@ Ergebnis<Bericht> test_zuruecknehmen(const Lage& lage);
 // Takes back in-place changes, removes the loose weapon package and the
 // marker file, and puts a displaced loose package back under its name.
 Ergebnis<Bericht> ausbauen(const Lage& lage);
+
+// ---------------------------------------------------------------------------
+// The install.
+//
+// Each entry point comes twice: with the real builders, and with a builder
+// seam (einbau_baustellen.hpp) that tests fill with fakes.
+
+// The window's install: splits the selection into wishes and runs them.
+Ergebnis<Bericht> einbauen_kategorien(const Lage& lage, Auswahl auswahl);
+Ergebnis<Bericht> einbauen_kategorien(const Lage& lage, Auswahl auswahl, const Baustellen& baustellen);
+
+// Runs one wish: "Nichts ausgewaehlt" when it asks for nothing; a
+// weapons-only wish below stage 2 takes the in-place way when a same-size
+// build of its package succeeds; every other wish grows the container.
+Ergebnis<Bericht> einbauen_komplett_mit(const Lage& lage, Wunsch wunsch);
+Ergebnis<Bericht> einbauen_komplett_mit(const Lage& lage, Wunsch wunsch, const Baustellen& baustellen);
+
+// The passes with one weapon wish that is also the job's main wish.
+Ergebnis<Bericht> einbauen_wachsend(const Lage& lage, Wunsch wunsch);
+Ergebnis<Bericht> einbauen_wachsend(const Lage& lage, Wunsch wunsch, const Baustellen& baustellen);
+
+// The install passes: weapon, texture and Sam packages built from the
+// shipped entries, HUD icons and pictures, backups of everything replaced,
+// the verified container swap, the checks from the new container and the
+// marker file. The weapon wishes drive only the weapon package, the
+// new-design atlas and the choice of Double Agent sheets; everything else
+// comes from the main wish.
+Ergebnis<Bericht> einbauen_passes(const Lage& lage, std::vector<Wunsch> wuensche, Wunsch haupt);
+Ergebnis<Bericht> einbauen_passes(const Lage& lage, std::vector<Wunsch> wuensche, Wunsch haupt,
+                                  const Baustellen& baustellen);
+
+// ---------------------------------------------------------------------------
+// The weapon package.
+
+// One edit of the weapon package: the object name of a static mesh and the
+// change made to it in place; an error text stops the build.
+struct Waffenauftrag {
+    std::string mesh;
+    std::function<Ergebnis<void>(staticmesh::StaticMesh&)> arbeit;
+};
+
+// A rebuilt package and the report lines of its build.
+struct NeuesPaket {
+    std::vector<std::uint8_t> bytes;
+    Bericht bericht;
+};
+
+// Applies the jobs in order, one object at a time, letting the package grow
+// or shrink around each rewritten mesh and moving every jump mark behind it;
+// then demands that every mesh no job names kept its geometry, that the
+// structure checks find no error and that every mark points right. Appends
+// its lines to `bericht`.
+Ergebnis<NeuesPaket> wachsend_anwenden(std::span<const std::uint8_t> paket, std::vector<Waffenauftrag> auftraege,
+                                       Bericht bericht);
+
+// Points the marks of `nachher` (the package after one object was replaced;
+// exports in the same order as in `vorher`) past their payloads at their new
+// places; returns how many tail blocks were rewritten. A mark that was
+// already wrong in `vorher` is left as it is.
+Ergebnis<std::size_t> marken_richten(std::span<const std::uint8_t> vorher, std::vector<std::uint8_t>& nachher);
+
+struct Markenstand {
+    std::size_t richtig = 0;          // static meshes whose mark points right
+    std::vector<std::string> falsch;  // "{object}: {why}" for each other one, in export order
+    bool operator==(const Markenstand&) const = default;
+};
+// The jump marks of every static mesh of a package.
+Ergebnis<Markenstand> marken_stand(std::span<const std::uint8_t> paket);
 
 }  // namespace einbau

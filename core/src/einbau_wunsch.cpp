@@ -1,4 +1,6 @@
 // Bundle groups and the fixed lookups of suits and outfits.
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #include "einbau.hpp"
@@ -63,6 +65,16 @@ std::string_view bezeichnung(Tauchziel z) { return ziel(z).bezeichnung; }
 std::span<const std::string_view> zielmodelle(Tauchziel z) {
     const auto& eintrag = ziel(z);
     return std::span(eintrag.modelle).first(eintrag.anzahl);
+}
+
+std::vector<std::string> tauchmodelle(std::span<const std::pair<Tauchziel, Tauchanzug>> taucher) {
+    std::vector<std::string> namen;
+    for (const auto& [ziel, anzug] : taucher) {
+        for (const auto name : zielmodelle(ziel)) {
+            if (std::find(namen.begin(), namen.end(), name) == namen.end()) namen.emplace_back(name);
+        }
+    }
+    return namen;
 }
 
 std::string_view bezeichnung(Tauchanzug a) { return anzug(a).bezeichnung; }

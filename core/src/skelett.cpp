@@ -26,18 +26,21 @@ constexpr std::int64_t max_materialien = 256;
 constexpr std::uint32_t max_flaechen = 500000;
 
 // Counts whose rule names only the low 32 bits of the stored index.
-std::uint32_t low32(std::int64_t wert) { return static_cast<std::uint32_t>(wert); }
+std::uint32_t low32(std::int64_t wert) {
+    return static_cast<std::uint32_t>(wert);
+}
 
-reader::Ergebnis<Vek3> lies_vek3(reader::Leser& l) {
+reader::Ergebnis<vektor::V3> lies_vek3(reader::Leser& l) {
     VERSUCH(x, l.f32());
     VERSUCH(y, l.f32());
     VERSUCH(z, l.f32());
-    return Vek3{x, y, z};
+    return vektor::V3{x, y, z};
 }
 
 std::expected<std::vector<std::int64_t>, SkelettFehler> lies_materialliste(reader::Leser& l, const char* was) {
     VERSUCH(zahl, l.index());
-    if (zahl < 0 || zahl > max_materialien) return std::unexpected(SkelettFehler::aufbau(text::f("unglaubwuerdige {} {}", was, zahl)));
+    if (zahl < 0 || zahl > max_materialien)
+        return std::unexpected(SkelettFehler::aufbau(text::f("unglaubwuerdige {} {}", was, zahl)));
     std::vector<std::int64_t> liste;
     liste.reserve(static_cast<std::size_t>(zahl));
     for (std::int64_t i = 0; i < zahl; ++i) {
@@ -63,7 +66,8 @@ std::expected<SkeletalMesh, SkelettFehler> lese_mit_namen(std::span<const std::u
     std::uint32_t rumpf = 1;
     if (daten.empty() || daten[0] != 0) {
         auto liste = props::lese(daten, 0, namen);
-        if (!liste) return std::unexpected(SkelettFehler::aufbau(text::f("Eigenschaftsliste: {}", liste.error().anzeige())));
+        if (!liste)
+            return std::unexpected(SkelettFehler::aufbau(text::f("Eigenschaftsliste: {}", liste.error().anzeige())));
         rumpf = liste->ende;
     }
     reader::Leser l(daten, rumpf);
@@ -80,7 +84,8 @@ std::expected<SkeletalMesh, SkelettFehler> lese_mit_namen(std::span<const std::u
     m.kugel_radius = radius;
     PRUEFE(l.u32());
     VERSUCH(n, l.u32());
-    if (n < 1 || n > max_punkte) return std::unexpected(SkelettFehler::aufbau(text::f("unglaubwuerdige Punktzahl {}", n)));
+    if (n < 1 || n > max_punkte)
+        return std::unexpected(SkelettFehler::aufbau(text::f("unglaubwuerdige Punktzahl {}", n)));
     PRUEFE(l.u16());
 
     m.pos_materialzahl = l.position();
@@ -94,7 +99,8 @@ std::expected<SkeletalMesh, SkelettFehler> lese_mit_namen(std::span<const std::u
     m.pos_kollapszahl = l.position();
     VERSUCH(kollapszahl, l.index());
     if (low32(kollapszahl) != n) {
-        return std::unexpected(SkelettFehler::aufbau(text::f("Kollapskarte hat {} statt {} Eintraege", kollapszahl, n)));
+        return std::unexpected(
+            SkelettFehler::aufbau(text::f("Kollapskarte hat {} statt {} Eintraege", kollapszahl, n)));
     }
     VERSUCH(kollaps, lies_u16_liste(l, n));
     m.kollapskarte = std::move(kollaps);
@@ -102,14 +108,16 @@ std::expected<SkeletalMesh, SkelettFehler> lese_mit_namen(std::span<const std::u
     m.pos_flaechenstufenzahl = l.position();
     VERSUCH(stufenzahl, l.index());
     const std::uint32_t f = low32(stufenzahl);
-    if (f < 1 || f > max_flaechen) return std::unexpected(SkelettFehler::aufbau(text::f("unglaubwuerdige Flaechenzahl {}", stufenzahl)));
+    if (f < 1 || f > max_flaechen)
+        return std::unexpected(SkelettFehler::aufbau(text::f("unglaubwuerdige Flaechenzahl {}", stufenzahl)));
     VERSUCH(stufen, lies_u16_liste(l, f));
     m.flaechenstufen = std::move(stufen);
 
     m.pos_flaechenzahl = l.position();
     VERSUCH(flaechenzahl, l.index());
     if (low32(flaechenzahl) != f) {
-        return std::unexpected(SkelettFehler::aufbau(text::f("Flaechenfeld hat {} statt {}", flaechenzahl, stufenzahl)));
+        return std::unexpected(
+            SkelettFehler::aufbau(text::f("Flaechenfeld hat {} statt {}", flaechenzahl, stufenzahl)));
     }
     VERSUCH(flaechenwerte, lies_u16_liste(l, 4 * f));
     m.flaechen.resize(f);
@@ -126,7 +134,8 @@ std::expected<SkeletalMesh, SkelettFehler> lese_mit_namen(std::span<const std::u
     const auto t = finde_materialtabelle(daten, s, mz, n);
     if (!t) return std::unexpected(SkelettFehler::aufbau("Materialtabelle hinter den Wedges nicht gefunden"));
     const std::uint64_t wedgebytes = std::uint64_t{10} * w;
-    if (wedgebytes > *t - s) return std::unexpected(SkelettFehler::aufbau(text::f("{} Wedges passen nicht in {} B", w, *t - s)));
+    if (wedgebytes > *t - s)
+        return std::unexpected(SkelettFehler::aufbau(text::f("{} Wedges passen nicht in {} B", w, *t - s)));
     m.pos_wedges = static_cast<std::uint32_t>(*t - wedgebytes);
     m.luecke.assign(daten.begin() + s, daten.begin() + m.pos_wedges);
     l.setze_position(m.pos_wedges);
@@ -153,7 +162,8 @@ std::expected<SkeletalMesh, SkelettFehler> lese_mit_namen(std::span<const std::u
 
     m.pos_punktzahl = l.position();
     VERSUCH(punktzahl, l.index());
-    if (low32(punktzahl) != n) return std::unexpected(SkelettFehler::aufbau(text::f("Punktfeld hat {} statt {}", punktzahl, n)));
+    if (low32(punktzahl) != n)
+        return std::unexpected(SkelettFehler::aufbau(text::f("Punktfeld hat {} statt {}", punktzahl, n)));
     m.punkte.resize(n);
     for (auto& p : m.punkte) {
         VERSUCH(punkt, lies_vek3(l));
@@ -163,9 +173,11 @@ std::expected<SkeletalMesh, SkelettFehler> lese_mit_namen(std::span<const std::u
 
     for (const auto& fl : m.flaechen) {
         for (const auto wedge : fl.wedge) {
-            if (wedge >= w) return std::unexpected(SkelettFehler::aufbau(text::f("Flaeche zeigt auf Wedge {} von {}", wedge, w)));
+            if (wedge >= w)
+                return std::unexpected(SkelettFehler::aufbau(text::f("Flaeche zeigt auf Wedge {} von {}", wedge, w)));
         }
-        if (fl.material >= mz) return std::unexpected(SkelettFehler::aufbau(text::f("Flaeche zeigt auf Material {}", fl.material)));
+        if (fl.material >= mz)
+            return std::unexpected(SkelettFehler::aufbau(text::f("Flaeche zeigt auf Material {}", fl.material)));
     }
     return m;
 }

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "reader.hpp"
+#include "vektor.hpp"
 
 namespace skelett {
 
-using Vek3 = std::array<float, 3>;
 using Quat = std::array<float, 4>;  // x, y, z, w
 
 struct SkelettFehler {
@@ -66,10 +66,10 @@ struct SkeletalMesh {
     std::vector<Wedge> wedges;
     std::vector<std::uint8_t> luecke;  // raw bytes between the wedge count and the wedges
     std::vector<std::array<std::uint32_t, 2>> materialtabelle;
-    std::vector<Vek3> punkte;
-    Vek3 box_min;
-    Vek3 box_max;
-    Vek3 kugel_mitte;
+    std::vector<vektor::V3> punkte;
+    vektor::V3 box_min;
+    vektor::V3 box_max;
+    vektor::V3 kugel_mitte;
     float kugel_radius;
     // Byte positions in the object data.
     std::uint32_t pos_materialzahl;
@@ -97,7 +97,7 @@ std::optional<std::uint32_t> finde_materialtabelle(std::span<const std::uint8_t>
 struct KnochenSatz {
     std::string name;
     Quat rotation;
-    Vek3 position;
+    vektor::V3 position;
     std::uint32_t eltern;
     std::uint32_t pos_satz;      // first byte of the record (its name reference)
     std::uint32_t pos_position;  // the position triple, for patching in place
@@ -105,7 +105,7 @@ struct KnochenSatz {
 };
 
 struct KnochenWelt {
-    Vek3 position;
+    vektor::V3 position;
     Quat rotation;
 };
 
@@ -117,12 +117,12 @@ std::vector<KnochenWelt> knochen_welt(std::span<const KnochenSatz> knochen);
 
 // 36 bytes, the same in memory and on disk.
 struct RenderVertex {
-    Vek3 position;
+    vektor::V3 position;
     std::uint16_t u;  // units of 1/2048
     std::uint16_t v;
-    std::uint32_t tangente;    // packed x, y, z as c * 127 + 128 in bytes 0..2, byte 3 carried
-    std::uint32_t bitangente;  // same packing
-    std::uint32_t normale;     // packed z, y, x as 128 - 127 c in bytes 0..2, byte 3 carried
+    std::uint32_t tangente;                // packed x, y, z as c * 127 + 128 in bytes 0..2, byte 3 carried
+    std::uint32_t bitangente;              // same packing
+    std::uint32_t normale;                 // packed z, y, x as 128 - 127 c in bytes 0..2, byte 3 carried
     std::array<std::uint8_t, 4> knochen;   // indices into the section's bone palette
     std::array<std::uint8_t, 4> gewichte;  // summing to 255
 
@@ -130,8 +130,8 @@ struct RenderVertex {
 
     static reader::Ergebnis<RenderVertex> lese(std::span<const std::uint8_t> daten, std::uint32_t position);
     void schreibe(std::vector<std::uint8_t>& aus) const;
-    static std::uint32_t aus_richtung(const Vek3& richtung, std::uint8_t viertes);
-    void setze_normale_welt(const Vek3& normale);
+    static std::uint32_t aus_richtung(const vektor::V3& richtung, std::uint8_t viertes);
+    void setze_normale_welt(const vektor::V3& normale);
 
     bool operator==(const RenderVertex&) const = default;
 };
@@ -139,9 +139,9 @@ struct RenderVertex {
 struct Renderteil {
     std::vector<RenderVertex> vertices;
     std::vector<std::uint16_t> indizes;  // triangle strip
-    std::uint32_t start;             // first flag word
-    std::uint32_t pos_zweites_flag;  // right after the vertices
-    std::uint32_t ende;              // right after the strip indices
+    std::uint32_t start;                 // first flag word
+    std::uint32_t pos_zweites_flag;      // right after the vertices
+    std::uint32_t ende;                  // right after the strip indices
 };
 
 std::optional<Renderteil> finde_render(std::span<const std::uint8_t> daten, const SkeletalMesh& mesh);
@@ -155,7 +155,8 @@ std::optional<std::vector<std::uint8_t>> schreibe_render(std::span<const std::ui
 
 // Overwrites one point of the point array; false (nothing written) when the
 // number or the array is out of range.
-bool setze_rohpunkt(std::span<std::uint8_t> daten, const SkeletalMesh& mesh, std::uint32_t nummer, const Vek3& punkt);
+bool setze_rohpunkt(std::span<std::uint8_t> daten, const SkeletalMesh& mesh, std::uint32_t nummer,
+                    const vektor::V3& punkt);
 
 // A section record, anchored at its 16-bit face count field.
 struct Abschnitt {

@@ -7,7 +7,9 @@
 
 namespace skelett::detail {
 
-inline bool passt(std::span<const std::uint8_t> daten, std::uint64_t pos, std::uint64_t n) { return pos + n <= daten.size(); }
+inline bool passt(std::span<const std::uint8_t> daten, std::uint64_t pos, std::uint64_t n) {
+    return pos + n <= daten.size();
+}
 
 inline std::uint16_t u16_bei(std::span<const std::uint8_t> daten, std::uint64_t pos) {
     return static_cast<std::uint16_t>(daten[pos] | (daten[pos + 1] << 8));

@@ -55,32 +55,28 @@ KnochenSatz lies_satz(std::span<const std::uint8_t> daten, std::uint32_t p, cons
     const std::uint32_t rumpf = p + kopf.laenge;
     reader::Leser l(daten, rumpf + rumpf_rotation);
     for (auto& c : k.rotation) c = *l.f32();
-    k.pos_position = l.position();
+    k.pos_position = rumpf + rumpf_position;
     for (auto& c : k.position) c = *l.f32();
     l.setze_position(rumpf + rumpf_eltern);
     k.eltern = *l.u32();
     return k;
 }
 
-Vek3 kreuz(const Vek3& a, const Vek3& b) {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+Quat konjugiert(const Quat& q) {
+    return {-q[0], -q[1], -q[2], q[3]};
 }
 
-Quat konjugiert(const Quat& q) { return {-q[0], -q[1], -q[2], q[3]}; }
-
 Quat produkt(const Quat& a, const Quat& b) {
-    return {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
-            a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
-            a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
-            a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+    return {
+        a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1], a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+        a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
 }
 
 // v + 2 (q.w c + q.xyz x c) with c = q.xyz x v
-Vek3 drehe(const Quat& q, const Vek3& v) {
-    const Vek3 achse{q[0], q[1], q[2]};
-    const Vek3 c = kreuz(achse, v);
-    const Vek3 d = kreuz(achse, c);
-    return {v[0] + 2.0f * (q[3] * c[0] + d[0]), v[1] + 2.0f * (q[3] * c[1] + d[1]), v[2] + 2.0f * (q[3] * c[2] + d[2])};
+vektor::V3 drehe(const Quat& q, const vektor::V3& v) {
+    const vektor::V3 achse{q[0], q[1], q[2]};
+    const vektor::V3 c = vektor::kreuz(achse, v);
+    return vektor::plus(v, vektor::mal(vektor::plus(vektor::mal(c, q[3]), vektor::kreuz(achse, c)), 2.0f));
 }
 
 }  // namespace
@@ -108,8 +104,7 @@ std::vector<KnochenSatz> knochen(std::span<const std::uint8_t> daten, std::span<
             }
         }
         std::vector<KnochenSatz> liste;
-        for (auto satz = satz_bei(daten, start, namen.size()); satz;
-             satz = satz_bei(daten, start, namen.size())) {
+        for (auto satz = satz_bei(daten, start, namen.size()); satz; satz = satz_bei(daten, start, namen.size())) {
             liste.push_back(lies_satz(daten, static_cast<std::uint32_t>(start), *satz, namen));
             start += satz->laenge + satz_rumpf;
         }
@@ -125,8 +120,7 @@ std::vector<KnochenWelt> knochen_welt(std::span<const KnochenSatz> knochen) {
         const auto& k = knochen[i];
         if (k.eltern < i) {
             const auto& eltern = welt[k.eltern];
-            const Vek3 d = drehe(eltern.rotation, k.position);
-            welt.push_back({{eltern.position[0] + d[0], eltern.position[1] + d[1], eltern.position[2] + d[2]},
+            welt.push_back({vektor::plus(eltern.position, drehe(eltern.rotation, k.position)),
                             produkt(eltern.rotation, konjugiert(k.rotation))});
         } else {
             welt.push_back({k.position, konjugiert(k.rotation)});

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "ergebnis.hpp"
 #include "skelett.hpp"
 #include "skelett_bytes.hpp"
-#include "ergebnis.hpp"
 
 namespace skelett {
 
@@ -74,13 +74,13 @@ void RenderVertex::schreibe(std::vector<std::uint8_t>& aus) const {
     aus.insert(aus.end(), roh, roh + groesse);
 }
 
-std::uint32_t RenderVertex::aus_richtung(const Vek3& richtung, std::uint8_t viertes) {
+std::uint32_t RenderVertex::aus_richtung(const vektor::V3& richtung, std::uint8_t viertes) {
     return packe(byte_aus(richtung[0] * 127.0f + 128.0f), byte_aus(richtung[1] * 127.0f + 128.0f),
                  byte_aus(richtung[2] * 127.0f + 128.0f), viertes);
 }
 
-void RenderVertex::setze_normale_welt(const Vek3& n) {
-    const float laenge = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+void RenderVertex::setze_normale_welt(const vektor::V3& n) {
+    const float laenge = vektor::laenge(n);
     // A NaN or infinite length gives no direction either.
     if (!(laenge >= 1e-6f) || std::isinf(laenge)) return;
     const float x = n[0] / laenge;
@@ -92,7 +92,7 @@ void RenderVertex::setze_normale_welt(const Vek3& n) {
 
 std::optional<Renderteil> finde_render(std::span<const std::uint8_t> daten, const SkeletalMesh& mesh) {
     if (mesh.wedges.empty() || mesh.wedges[0].punkt >= mesh.punkte.size()) return std::nullopt;
-    const Vek3& r = mesh.punkte[mesh.wedges[0].punkt];
+    const vektor::V3& r = mesh.punkte[mesh.wedges[0].punkt];
     for (std::uint64_t a = mesh.pos_nach_punkten; a + 8 < daten.size(); ++a) {
         const auto pa = static_cast<std::uint32_t>(a);
         if (u32_bei(daten, pa) != 1) continue;
@@ -116,7 +116,8 @@ std::optional<Renderteil> finde_render(std::span<const std::uint8_t> daten, cons
         teil.pos_zweites_flag = static_cast<std::uint32_t>(e);
         teil.vertices.reserve(static_cast<std::size_t>(*anzahl));
         for (std::uint64_t i = 0; i < *anzahl; ++i) {
-            teil.vertices.push_back(*RenderVertex::lese(daten, static_cast<std::uint32_t>(f + RenderVertex::groesse * i)));
+            teil.vertices.push_back(
+                *RenderVertex::lese(daten, static_cast<std::uint32_t>(f + RenderVertex::groesse * i)));
         }
         teil.indizes.reserve(static_cast<std::size_t>(*indexzahl));
         for (std::uint64_t i = 0; i < *indexzahl; ++i) {
@@ -148,7 +149,8 @@ std::optional<std::vector<std::uint8_t>> schreibe_render(std::span<const std::ui
     return aus;
 }
 
-bool setze_rohpunkt(std::span<std::uint8_t> daten, const SkeletalMesh& mesh, std::uint32_t nummer, const Vek3& punkt) {
+bool setze_rohpunkt(std::span<std::uint8_t> daten, const SkeletalMesh& mesh, std::uint32_t nummer,
+                    const vektor::V3& punkt) {
     std::uint32_t nach = 0;
     const auto anzahl = zahl_bei(daten, mesh.pos_punktzahl, nach);
     if (!anzahl || nummer >= *anzahl) return false;

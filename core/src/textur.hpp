@@ -6,10 +6,14 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bild.hpp"
+#include "reader.hpp"
+#include "upkg.hpp"
 
 namespace textur {
 
@@ -76,5 +80,44 @@ std::expected<std::vector<Mip>, std::string> mipkette(const bild::Bild& bild, Fo
 // A texture of the picture's size with its whole chain; both sides must be
 // powers of two.
 std::expected<Textur, std::string> aus_bild(const bild::Bild& bild, Format format, std::uint32_t min_seite);
+
+// Texture objects in packages. Every stored mip carries a jump mark: the
+// absolute file offset of the byte right after its pixel data. Writers
+// compute the marks from the offset the object data will stand at.
+
+// `namen` is the package's name list, needed by the property list.
+reader::Ergebnis<Textur> lese(std::span<const std::uint8_t> daten, std::span<const std::string> namen);
+
+// New object data: the property list of `daten` (size, clamp, bits and
+// format tags set from `textur`, the properties in `weglassen` left out),
+// then the texture's mips with marks for data standing at `basis`.
+std::expected<std::vector<std::uint8_t>, std::string> schreibe_ohne(std::span<const std::uint8_t> daten,
+                                                                    std::span<const std::string> namen,
+                                                                    const Textur& textur, std::uint32_t basis,
+                                                                    const std::vector<std::string_view>& weglassen);
+std::expected<std::vector<std::uint8_t>, std::string> schreibe(std::span<const std::uint8_t> daten,
+                                                               std::span<const std::string> namen, const Textur& textur,
+                                                               std::uint32_t basis);
+
+reader::Ergebnis<Palette> lese_palette(std::span<const std::uint8_t> daten, std::span<const std::string> namen);
+
+// The palette the texture refers to; absent for no reference, an import, an
+// export that is not there or lies outside `bytes`, or one that does not read.
+std::optional<Palette> palette_von(const upkg::Paket& paket, std::span<const std::uint8_t> bytes, const Textur& textur);
+
+struct MarkenStand {
+    std::size_t richtig = 0;           // textures whose marks all point right
+    std::vector<std::string> falsch;  // names of the first 12 others
+    bool operator==(const MarkenStand&) const = default;
+};
+
+// Checks the marks of every Texture export of a package. A texture that does
+// not read counts as wrong: its marks cannot be vouched for.
+std::expected<MarkenStand, std::string> marken_stand(std::span<const std::uint8_t> paket);
+
+// Rewrites every Texture export whose marks do not fit its place; returns
+// how many. The bytes change only when every texture could be rewritten at
+// its old length.
+std::expected<std::size_t, std::string> marken_richten_paket(std::vector<std::uint8_t>& paket);
 
 }  // namespace textur

@@ -28,8 +28,9 @@ constexpr std::uint64_t ausrichtung = 16;
 Ergebnis<std::vector<std::uint8_t>> lies_verzeichnis(const datei::Datei& datei, std::uint32_t dir_offset,
                                                      std::uint64_t laenge) {
     const std::uint64_t groesse = laenge - fuss_laenge - dir_offset;
-    if (groesse > verzeichnis_max)
+    if (groesse > verzeichnis_max) {
         return std::unexpected(UmdFehler::kein_archiv(text::f("Tabelle zu gross ({} Bytes)", groesse)));
+    }
     VERSUCH(bytes, datei.lies_stueck(dir_offset, groesse));
     return bytes;
 }
@@ -81,6 +82,158 @@ Fund suche(std::span<const std::uint8_t> heuhaufen, std::string_view nadel) {
         if (it == heuhaufen.end()) return fund;
         if (fund.anzahl++ == 0) fund.erste = static_cast<std::size_t>(it - heuhaufen.begin());
     }
+}
+
+// Writes the new file front to back through one buffer, so that thousands of
+// small entries and their padding leave in a few large writes.
+class Sammler {
+public:
+    Sammler(datei::Datei& ziel, std::uint64_t groesse) : ziel_(ziel), puffer_(static_cast<std::size_t>(groesse)) {}
+
+    std::uint64_t position() const { return start_ + fuell_; }
+    std::size_t groesse() const { return puffer_.size(); }
+
+    // The next `n` bytes of the file (at most the buffer's size) to fill in.
+    Ergebnis<std::span<std::uint8_t>> anhaengen(std::size_t n) {
+        if (n > puffer_.size() - fuell_) PRUEFE(leeren());
+        const auto teil = std::span(puffer_).subspan(fuell_, n);
+        fuell_ += n;
+        return teil;
+    }
+
+    Ergebnis<void> nullen(std::uint64_t n) {
+        for (; n > 0;) {
+            VERSUCH(teil, anhaengen(static_cast<std::size_t>(std::min<std::uint64_t>(n, puffer_.size()))));
+            std::fill(teil.begin(), teil.end(), 0);
+            n -= teil.size();
+        }
+        return {};
+    }
+
+    // `n` bytes of `quelle` from `von`, read in pieces of at most the
+    // buffer's size.
+    Ergebnis<void> kopiere(const datei::Datei& quelle, std::uint64_t von, std::uint64_t n) {
+        for (; n > 0;) {
+            VERSUCH(teil, anhaengen(static_cast<std::size_t>(std::min<std::uint64_t>(n, puffer_.size()))));
+            PRUEFE(quelle.lies_an(von, teil));
+            von += teil.size();
+            n -= teil.size();
+        }
+        return {};
+    }
+
+    // Bytes the caller holds anyway go out directly instead of through the
+    // buffer.
+    Ergebnis<void> direkt(std::span<const std::uint8_t> bytes) {
+        PRUEFE(leeren());
+        PRUEFE(ziel_.schreibe_an(start_, bytes));
+        start_ += bytes.size();
+        return {};
+    }
+
+private:
+    Ergebnis<void> leeren() {
+        PRUEFE(ziel_.schreibe_an(start_, std::span(puffer_).first(fuell_)));
+        start_ += fuell_;
+        fuell_ = 0;
+        return {};
+    }
+
+    datei::Datei& ziel_;
+    std::vector<std::uint8_t> puffer_;
+    std::uint64_t start_ = 0;  // file position of the buffer's first byte
+    std::size_t fuell_ = 0;
+};
+
+// Where every entry goes in the new file, and the directory and footer that
+// describe it. Laid out before anything is written, so that a container the
+// 32-bit fields cannot describe is refused up front.
+struct Plan {
+    std::vector<std::size_t> folge;     // entries in old offset order, equal offsets in directory order
+    std::vector<std::uint64_t> offset;  // new offset of every entry
+    std::vector<std::uint8_t> schluss;  // directory and footer
+    std::uint64_t daten_ende = 0;
+};
+
+Ergebnis<Plan> planen(const UmdContainer& c, const std::vector<const Ersetzung*>& neu) {
+    const auto& eintraege = c.eintraege;
+    const auto neue_groesse = [&](std::size_t i) -> std::uint64_t {
+        return neu[i] ? neu[i]->daten.size() : eintraege[i].groesse;
+    };
+    Plan plan;
+    plan.folge.resize(eintraege.size());
+    std::iota(plan.folge.begin(), plan.folge.end(), std::size_t{0});
+    std::stable_sort(plan.folge.begin(), plan.folge.end(),
+                     [&](std::size_t a, std::size_t b) { return eintraege[a].offset < eintraege[b].offset; });
+    plan.offset.resize(eintraege.size());
+    std::uint64_t p = 0;
+    for (const auto i : plan.folge) {
+        p = (p + ausrichtung - 1) / ausrichtung * ausrichtung;
+        plan.offset[i] = p;
+        p += neue_groesse(i);
+    }
+    plan.daten_ende = p;
+
+    auto& v = plan.schluss;
+    reader::schreibe_index(static_cast<std::int64_t>(eintraege.size()), v);
+    for (std::size_t i = 0; i < eintraege.size(); ++i) {
+        const auto& e = eintraege[i];
+        reader::schreibe_index(static_cast<std::int64_t>(e.roh.size()) + 1, v);
+        v.insert(v.end(), e.roh.begin(), e.roh.end());
+        v.push_back(0);
+        u32_anhaengen(v, static_cast<std::uint32_t>(plan.offset[i]));
+        u32_anhaengen(v, static_cast<std::uint32_t>(neue_groesse(i)));
+        u32_anhaengen(v, e.flags);
+    }
+    const std::uint64_t gesamt = plan.daten_ende + v.size() + fuss_laenge;
+    if (gesamt > UINT32_MAX) {
+        return std::unexpected(
+            UmdFehler::kein_archiv(text::f("Neuer Container waere {} Bytes gross, mehr als 4 GiB", gesamt)));
+    }
+    for (const std::uint32_t w : {kennung, static_cast<std::uint32_t>(plan.daten_ende),
+                                  static_cast<std::uint32_t>(gesamt), c.fuss_wort12, c.fuss_wort16}) {
+        u32_anhaengen(v, w);
+    }
+    return plan;
+}
+
+Ergebnis<void> schreiben(const UmdContainer& c, const std::vector<const Ersetzung*>& neu, const Plan& plan,
+                         const datei::Datei& quelle, datei::Datei& aus) {
+    const auto& eintraege = c.eintraege;
+    const auto& folge = plan.folge;
+    const auto neues_ende = [&](std::size_t i) { return plan.offset[i] + eintraege[i].groesse; };
+    Sammler sammler(aus, std::clamp<std::uint64_t>(plan.daten_ende, 1, kopierstueck));
+    for (std::size_t k = 0; k < folge.size();) {
+        const auto i = folge[k];
+        PRUEFE(sammler.nullen(plan.offset[i] - sammler.position()));
+        if (neu[i]) {
+            PRUEFE(sammler.direkt(neu[i]->daten));
+            ++k;
+            continue;
+        }
+        // Copied entries that lie at the same distances in the old file as in
+        // the new one (as in a container written here) are read in one piece
+        // as long as they fit the buffer; the old gaps are then zeroed.
+        const auto verschiebung = plan.offset[i] - eintraege[i].offset;  // modulo 2^64: equal shift, equal distance
+        std::size_t ende = k + 1;
+        while (ende < folge.size() && !neu[folge[ende]] &&
+               plan.offset[folge[ende]] - eintraege[folge[ende]].offset == verschiebung &&
+               neues_ende(folge[ende]) - plan.offset[i] <= sammler.groesse()) {
+            ++ende;
+        }
+        if (ende == k + 1) {
+            PRUEFE(sammler.kopiere(quelle, eintraege[i].offset, eintraege[i].groesse));
+        } else {
+            VERSUCH(teil, sammler.anhaengen(static_cast<std::size_t>(neues_ende(folge[ende - 1]) - plan.offset[i])));
+            PRUEFE(quelle.lies_an(eintraege[i].offset, teil));
+            for (std::size_t m = k + 1; m < ende; ++m) {
+                std::fill(teil.begin() + static_cast<std::ptrdiff_t>(neues_ende(folge[m - 1]) - plan.offset[i]),
+                          teil.begin() + static_cast<std::ptrdiff_t>(plan.offset[folge[m]] - plan.offset[i]), 0);
+            }
+        }
+        k = ende;
+    }
+    return sammler.direkt(plan.schluss);
 }
 
 }  // namespace
@@ -135,8 +288,9 @@ Ergebnis<void> UmdContainer::ersetze_mehrere(std::span<const Ersetzung> ersetzun
     for (const auto& e : ersetzungen) {
         const auto it = std::find_if(eintraege.begin(), eintraege.end(),
                                      [&](const UmdEintrag& x) { return text::gleich_ohne_fall(x.name, e.name); });
-        if (it == eintraege.end())
+        if (it == eintraege.end()) {
             return std::unexpected(UmdFehler::kein_archiv(text::f("Eintrag nicht gefunden: {}", e.name)));
+        }
         neu[static_cast<std::size_t>(it - eintraege.begin())] = &e;
     }
     // Creating the target empties it: were it the container, the data to
@@ -145,77 +299,11 @@ Ergebnis<void> UmdContainer::ersetze_mehrere(std::span<const Ersetzung> ersetzun
         return std::unexpected(
             datei::IoFehler{std::nullopt, datei::Art::InvalidInput, "Ziel ist der Container selbst"});
     }
-
-    // Lay the new file out first, so that a container the 32-bit fields
-    // cannot describe is refused before anything is written.
-    std::vector<std::size_t> folge(eintraege.size());
-    std::iota(folge.begin(), folge.end(), std::size_t{0});
-    std::stable_sort(folge.begin(), folge.end(),
-                     [&](std::size_t a, std::size_t b) { return eintraege[a].offset < eintraege[b].offset; });
-    const auto neue_groesse = [&](std::size_t i) -> std::uint64_t {
-        return neu[i] ? neu[i]->daten.size() : eintraege[i].groesse;
-    };
-    std::vector<std::uint64_t> neuer_offset(eintraege.size());
-    std::uint64_t p = 0;
-    std::uint64_t groesste_kopie = 0;
-    for (const auto i : folge) {
-        p = (p + ausrichtung - 1) / ausrichtung * ausrichtung;
-        neuer_offset[i] = p;
-        p += neue_groesse(i);
-        if (!neu[i]) groesste_kopie = std::max<std::uint64_t>(groesste_kopie, eintraege[i].groesse);
-    }
-    const std::uint64_t neuer_dir_offset = p;
-    std::vector<std::uint8_t> verzeichnis;
-    reader::schreibe_index(static_cast<std::int64_t>(eintraege.size()), verzeichnis);
-    for (std::size_t i = 0; i < eintraege.size(); ++i) {
-        const auto& e = eintraege[i];
-        reader::schreibe_index(static_cast<std::int64_t>(e.roh.size()) + 1, verzeichnis);
-        verzeichnis.insert(verzeichnis.end(), e.roh.begin(), e.roh.end());
-        verzeichnis.push_back(0);
-        u32_anhaengen(verzeichnis, static_cast<std::uint32_t>(neuer_offset[i]));
-        u32_anhaengen(verzeichnis, static_cast<std::uint32_t>(neue_groesse(i)));
-        u32_anhaengen(verzeichnis, e.flags);
-    }
-    const std::uint64_t gesamt = neuer_dir_offset + verzeichnis.size() + fuss_laenge;
-    if (gesamt > UINT32_MAX) {
-        return std::unexpected(
-            UmdFehler::kein_archiv(text::f("Neuer Container waere {} Bytes gross, mehr als 4 GiB", gesamt)));
-    }
-    u32_anhaengen(verzeichnis, kennung);
-    u32_anhaengen(verzeichnis, static_cast<std::uint32_t>(neuer_dir_offset));
-    u32_anhaengen(verzeichnis, static_cast<std::uint32_t>(gesamt));
-    u32_anhaengen(verzeichnis, fuss_wort12);
-    u32_anhaengen(verzeichnis, fuss_wort16);
+    VERSUCH(plan, planen(*this, neu));
 
     VERSUCH(quelle, datei::Datei::lesen(pfad));
     VERSUCH(aus, datei::Datei::erzeugen(ziel));
-    const auto schreiben = [&]() -> Ergebnis<void> {
-        static constexpr std::array<std::uint8_t, ausrichtung> nullen{};
-        std::vector<std::uint8_t> puffer(
-            static_cast<std::size_t>(std::min<std::uint64_t>(groesste_kopie, kopierstueck)));
-        std::uint64_t pos = 0;
-        for (const auto i : folge) {
-            PRUEFE(aus.schreibe_an(pos, std::span(nullen).first(static_cast<std::size_t>(neuer_offset[i] - pos))));
-            pos = neuer_offset[i];
-            if (neu[i]) {
-                PRUEFE(aus.schreibe_an(pos, neu[i]->daten));
-                pos += neu[i]->daten.size();
-                continue;
-            }
-            for (std::uint64_t rest = eintraege[i].groesse, von = eintraege[i].offset; rest > 0;) {
-                const auto stueck =
-                    std::span(puffer).first(static_cast<std::size_t>(std::min<std::uint64_t>(rest, puffer.size())));
-                PRUEFE(quelle.lies_an(von, stueck));
-                PRUEFE(aus.schreibe_an(pos, stueck));
-                von += stueck.size();
-                pos += stueck.size();
-                rest -= stueck.size();
-            }
-        }
-        PRUEFE(aus.schreibe_an(pos, verzeichnis));
-        return {};
-    };
-    if (auto ok = schreiben(); !ok) {
+    if (auto ok = schreiben(*this, neu, plan, quelle, aus); !ok) {
         aus.schliesse();
         (void)datei::loesche(ziel);  // a half-written container must not be mistaken for one
         return ok;
@@ -229,8 +317,9 @@ Ergebnis<NamensByte> UmdContainer::verstecke_eintrag(const fs::path& pfad, std::
     const auto it = std::find_if(container.eintraege.begin(), container.eintraege.end(), [&](const UmdEintrag& e) {
         return text::gleich_ohne_fall(letzter_teil(e.name), dateiname);
     });
-    if (it == container.eintraege.end())
+    if (it == container.eintraege.end()) {
         return std::unexpected(UmdFehler::kein_archiv(text::f("Kein Eintrag {}", dateiname)));
+    }
     const std::string& name = it->roh;
 
     std::uint64_t stelle = 0;

@@ -4,7 +4,7 @@
 
 #include "einbau.hpp"
 #include "kit/bytes.hpp"
-// SPIEL_SPAETER
+#include "kit/spiel.hpp"
 
 namespace {
 
@@ -12,7 +12,6 @@ namespace fs = std::filesystem;
 using einbau::Lage;
 using einbau::Suchorte;
 
-fs::path utf8_pfad(std::string_view s) { return fs::path(std::u8string(s.begin(), s.end())); }  // SPIEL_SPAETER
 
 // A game folder that only needs to be found: System/dynamic-pc.umd and the exe.
 fs::path spiel_an(const fs::path& wurzel) {
@@ -61,7 +60,7 @@ TEST(Lage, AusDemSystemordner) {
 
 TEST(FindeSpiel, UeberDenGewaehltenPfad) {
     kit::TempOrdner t;
-    const auto wurzel = spiel_an(t.pfad() / utf8_pfad("Spiel \xC3\x84rger"));
+    const auto wurzel = spiel_an(t.pfad() / kit::utf8_pfad("Spiel \xC3\x84rger"));
     kit::schreib_datei(t / "anderswo.exe", {});
     // Orte that would find the game: a picked path must not fall back on them.
     const Suchorte orte{wurzel / "System", wurzel, {}};
@@ -191,7 +190,7 @@ TEST(SchreibeSicher, ErsetztGanzOderGarNicht) {
 }
 
 TEST(Pfadtext, Utf8AufJedemSystem) {
-    EXPECT_EQ(einbau::pfadtext(utf8_pfad("Spiele/\xC3\x84rger \xF0\x9F\x8E\xAE")), "Spiele/\xC3\x84rger \xF0\x9F\x8E\xAE");
+    EXPECT_EQ(einbau::pfadtext(kit::utf8_pfad("Spiele/\xC3\x84rger \xF0\x9F\x8E\xAE")), "Spiele/\xC3\x84rger \xF0\x9F\x8E\xAE");
 }
 
 }  // namespace

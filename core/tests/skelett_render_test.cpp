@@ -20,8 +20,8 @@ skelett::SkeletalMesh lies(const kit::SkelettObjekt& o) {
 }
 
 std::array<std::uint8_t, 4> bytes_von(std::uint32_t wort) {
-    return {static_cast<std::uint8_t>(wort), static_cast<std::uint8_t>(wort >> 8), static_cast<std::uint8_t>(wort >> 16),
-            static_cast<std::uint8_t>(wort >> 24)};
+    return {static_cast<std::uint8_t>(wort), static_cast<std::uint8_t>(wort >> 8),
+            static_cast<std::uint8_t>(wort >> 16), static_cast<std::uint8_t>(wort >> 24)};
 }
 
 // ---- Render vertices ----
@@ -40,10 +40,22 @@ TEST(RenderVertex, LiegtImSpeicherWieAufDerPlatte) {
     v.schreibe(aus);
     const auto soll = kit::Schreiber()
                           .u8(0xEE)
-                          .f32(1.5f).f32(-2).f32(3)
-                          .u16(0x1234).u16(0x5678)
-                          .u32(0x11223344).u32(0x55667788).u32(0x99AABBCC)
-                          .u8(1).u8(2).u8(3).u8(4).u8(100).u8(100).u8(55).u8(0)
+                          .f32(1.5f)
+                          .f32(-2)
+                          .f32(3)
+                          .u16(0x1234)
+                          .u16(0x5678)
+                          .u32(0x11223344)
+                          .u32(0x55667788)
+                          .u32(0x99AABBCC)
+                          .u8(1)
+                          .u8(2)
+                          .u8(3)
+                          .u8(4)
+                          .u8(100)
+                          .u8(100)
+                          .u8(55)
+                          .u8(0)
                           .fertig();
     EXPECT_EQ(aus, soll);
     EXPECT_EQ(RenderVertex::lese(aus, 1).value(), v);
@@ -54,12 +66,12 @@ TEST(RenderVertex, LiegtImSpeicherWieAufDerPlatte) {
 TEST(RenderVertex, RichtungPacken) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
-        skelett::Vek3 r;
+        vektor::V3 r;
         std::uint8_t viertes;
         std::array<std::uint8_t, 4> soll;
     } faelle[] = {
         {{1, 0, -1}, 7, {255, 128, 1, 7}},
-        {{2, -2, 0.5f}, 0, {255, 0, 192, 0}},  // saturated; 191.5 rounds away from zero
+        {{2, -2, 0.5f}, 0, {255, 0, 192, 0}},   // saturated; 191.5 rounds away from zero
         {{nan, -0.5f, 0}, 9, {0, 65, 128, 9}},  // 64.5 rounds up
     };
     for (const auto& f : faelle) EXPECT_EQ(bytes_von(RenderVertex::aus_richtung(f.r, f.viertes)), f.soll);
@@ -68,14 +80,12 @@ TEST(RenderVertex, RichtungPacken) {
 TEST(RenderVertex, WeltnormaleSetzen) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
-        skelett::Vek3 n;
+        vektor::V3 n;
         std::array<std::uint8_t, 4> soll;
     } faelle[] = {
-        {{0, 0, 2}, {1, 128, 128, 0xAB}},
-        {{-3, 0, 0}, {128, 128, 255, 0xAB}},
+        {{0, 0, 2}, {1, 128, 128, 0xAB}}, {{-3, 0, 0}, {128, 128, 255, 0xAB}},
         {{0, 0, 0}, {1, 2, 3, 0xAB}},  // no direction: unchanged
-        {{0, 0, 5e-7f}, {1, 2, 3, 0xAB}},
-        {{nan, 0, 1}, {1, 2, 3, 0xAB}},
+        {{0, 0, 5e-7f}, {1, 2, 3, 0xAB}}, {{nan, 0, 1}, {1, 2, 3, 0xAB}},
     };
     for (const auto& f : faelle) {
         RenderVertex v{};
@@ -115,12 +125,20 @@ TEST(Renderteil, KoederUndFehlendeAnker) {
         {"gleicher Punkt", kit::renderteil({erster}, {0}), true},
         {"knapp daneben", verschoben(2, 0.0015f), true},
         {"zu weit auf y", verschoben(1, 0.01f), false},
-        {"zweites Flag 2", [&] { auto k = kit::renderteil({erster}, {0}); k[5 + 36] = 2; return k; }(), false},
-        {"Indizes passen nicht", [&] {
+        {"zweites Flag 2",
+         [&] {
+             auto k = kit::renderteil({erster}, {0});
+             k[5 + 36] = 2;
+             return k;
+         }(),
+         false},
+        {"Indizes passen nicht",
+         [&] {
              auto k = kit::renderteil({erster}, {});
              k.pop_back();  // the count 0, replaced by a strip far longer than the data
              return kit::Schreiber().bytes(k).index(100000).fertig();
-         }(), false},
+         }(),
+         false},
         {"keine Vertices", kit::renderteil({}, {}), false},
     };
     for (const auto& f : faelle) {
@@ -216,7 +234,7 @@ TEST(Rohpunkt, SetztNurImBereich) {
     auto o = kit::skelett_beispiel().baue();
     const auto m = lies(o);
     EXPECT_TRUE(skelett::setze_rohpunkt(o.daten, m, 5, {7, 8, 9}));
-    EXPECT_EQ(lies(o).punkte[5], (skelett::Vek3{7, 8, 9}));
+    EXPECT_EQ(lies(o).punkte[5], (vektor::V3{7, 8, 9}));
 
     const auto vorher = o.daten;
     EXPECT_FALSE(skelett::setze_rohpunkt(o.daten, m, 6, {1, 1, 1}));
@@ -297,10 +315,8 @@ TEST(Abschnitt, LesenAmRand) {
         std::uint32_t pos_band;
         std::uint32_t band;
     } faelle[] = {
-        {"mit Bandlaenge", satz(2, 100), 14 + 3 + 4, 9},
-        {"64 Eintraege", satz(64, 1000), 14 + 3 + 128, 9},
-        {"65 Eintraege", satz(65, 1000), 0, 0},
-        {"Bandlaenge halb", satz(2, 14 + 3 + 4 + 1), 0, 0},
+        {"mit Bandlaenge", satz(2, 100), 14 + 3 + 4, 9}, {"64 Eintraege", satz(64, 1000), 14 + 3 + 128, 9},
+        {"65 Eintraege", satz(65, 1000), 0, 0},          {"Bandlaenge halb", satz(2, 14 + 3 + 4 + 1), 0, 0},
         {"ohne Zaehlbyte", satz(2, 16), 0, 0},
     };
     for (const auto& f : faelle) {
@@ -325,7 +341,8 @@ TEST(Abschnitt, SetzenSchreibtNurSeineFelder) {
     const auto voll = kit::Schreiber().nullen(14).u16(0).u8(65).nullen(140).fertig();
     auto d = voll;
     a.setze(d);  // no strip length field: only the six fixed values
-    auto soll = kit::Schreiber().u16(0x101).u16(0x202).u16(0x303).u16(0x404).u16(0).u16(0).u16(0x505).u16(0x606).fertig();
+    auto soll =
+        kit::Schreiber().u16(0x101).u16(0x202).u16(0x303).u16(0x404).u16(0).u16(0).u16(0x505).u16(0x606).fertig();
     soll.insert(soll.end(), voll.begin() + 16, voll.end());
     EXPECT_EQ(d, soll);
 

@@ -207,8 +207,16 @@ void pruefe_neubau(const UmdContainer& alt, const fs::path& neu_pfad) {
     EXPECT_EQ(neu.dir_offset, daten_ende);
     EXPECT_EQ(neu.fuss_wort12, alt.fuss_wort12);
     EXPECT_EQ(neu.fuss_wort16, alt.fuss_wort16);
-    const auto roh = kit::lies_datei(neu_pfad);
+    const auto roh = datei::lies(neu_pfad).value();
     EXPECT_EQ(reader::Leser(roh, static_cast<std::uint32_t>(roh.size() - 12)).u32().value(), roh.size());
+    // Every byte between the entries' data is padding, and padding is zero.
+    auto folge = neu.eintraege;
+    std::sort(folge.begin(), folge.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    std::uint64_t pos = 0;
+    for (const auto& e : folge) {
+        EXPECT_TRUE(std::all_of(roh.begin() + pos, roh.begin() + e.offset, [](auto b) { return b == 0; })) << e.name;
+        pos = std::max<std::uint64_t>(pos, std::uint64_t{e.offset} + e.groesse);
+    }
 }
 
 TEST(Ersetze, OhneErsetzungGleichtDerNeubauDemAlten) {
@@ -259,6 +267,32 @@ TEST(Ersetze, NeueBytesVerschiebenNurWasDahinterLiegt) {
     EXPECT_EQ(offsets, (std::vector<std::uint32_t>{0, 32, 48, 48}));
     EXPECT_EQ(neu.eintraege[2].groesse, 0u);
     EXPECT_EQ(neu.lese(neu.eintraege[3]).value(), bau.teile[3].daten);
+}
+
+TEST(Ersetze, GrosseEintraegeUndAlteFuellbytes) {
+    // Entries larger than the copy buffer, runs of entries that no longer fit
+    // into it together, and old padding that is not zero.
+    const std::size_t mib = 1 << 20;
+    kit::UmdBau bau{.teile = {{"klein1", fuellung(5, 1)},
+                              {"gross1", fuellung(5 * mib + 3, 2)},
+                              {"gross2", fuellung(5 * mib, 3)},
+                              {"riesig", fuellung(9 * mib + 1, 4)},
+                              {"klein2", fuellung(17, 5)},
+                              {"ersetzt", fuellung(3, 6)},
+                              {"klein3", fuellung(1, 7)},
+                              {"klein4", fuellung(40, 8)}},
+                    .fuellbyte = 0xAB};
+    Testdatei d(kit::umd_bauen(bau));
+    const auto alt = d.oeffnen().value();
+    const auto neue_bytes = fuellung(6, 99);
+    const umd::Ersetzung e[] = {{"ersetzt", neue_bytes}};
+    const auto neu_pfad = d.tmp / "neu.umd";
+    ASSERT_TRUE(alt.ersetze_mehrere(e, neu_pfad));
+    pruefe_neubau(alt, neu_pfad);
+    const auto neu = UmdContainer::oeffnen(neu_pfad).value();
+    for (std::size_t i = 0; i < bau.teile.size(); ++i) {
+        EXPECT_EQ(neu.lese(neu.eintraege[i]).value(), i == 5 ? neue_bytes : bau.teile[i].daten) << i;
+    }
 }
 
 TEST(Ersetze, UnbekannterNameSchreibtNichts) {

@@ -46,10 +46,15 @@ std::int32_t zeilen_zeichnen(const Leinwand& l);
 // Help box above the support box; its top.
 std::int32_t hilfe_zeichnen(const Leinwand& l);
 void vorschau_zeichnen(const Leinwand& l, std::int32_t unten);
+// The BUILD PLAN panel from y = oben down to at most C.
+void plan_zeichnen(const Leinwand& l, std::int32_t oben);
 void galerie_zeichnen(const Leinwand& l);
 void start_zeichnen(const Leinwand& l);
 void kontakt_zeichnen(const Leinwand& l);
 void spende_zeichnen(const Leinwand& l);
+// The modal plan box, drawn last: it empties the hit targets and adds only
+// its two buttons.
+void planbox_zeichnen(const Leinwand& l);
 // The donation mark: three overlapping letters P of unit v at (x, y).
 void marke_paypal(const Leinwand& l, std::int32_t v, std::int32_t x, std::int32_t y);
 

@@ -120,15 +120,17 @@ void zeichnen(Flaeche& dc, std::int32_t w, std::int32_t h, Stand& st) {
     } else if (REITER[st.reiter].zeilen.empty()) {
         kontakt_zeichnen(l);
     } else {
-        zeilen_zeichnen(l);
+        const std::int32_t unter_zeilen = zeilen_zeichnen(l);
         // The preview panel ends where the help box begins.
         vorschau_zeichnen(l, hilfe_zeichnen(l) - u(14));
+        plan_zeichnen(l, unter_zeilen);
     }
     knoepfe(l);
     statuszeile(l);
     spende_zeichnen(l);
     ticker(l);
     fusszeile(l);
+    if (st.plan_offen) planbox_zeichnen(l);
 }
 
 void tafelzeilen(const Leinwand& l, Rechteck panel, std::span<const Tafelzeile> zeilen) {

@@ -1,14 +1,18 @@
 // Build-time tool: renders one labelled placeholder card per key of the
 // preview table, encodes each as PNG and writes the asset blob that the
-// executable embeds (layout in patch/src/ablage.hpp).
+// executable embeds (layout in patch/src/ablage.hpp). Given an asset folder,
+// it adds every install group the folder holds completely, checked by name
+// and, for the pictures the pipeline checks by size, by PNG size.
 //
-//   vorschaukarten <output blob>
+//   vorschaukarten <output blob> [asset folder]
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +21,8 @@
 #include <stb_image_write.h>
 #include <stb_easy_font.h>
 
+#include "ablage_bau.hpp"
+#include "gruppen.hpp"
 #include "katalog.hpp"
 
 namespace {
@@ -181,35 +187,77 @@ std::vector<std::uint8_t> karte(std::string_view schluessel) {
     return png;
 }
 
-void u32(std::vector<std::uint8_t>& v, std::uint32_t x) {
-    for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
+}  // namespace
+
+namespace {
+
+using Datei = std::pair<std::string, std::vector<std::uint8_t>>;
+
+std::vector<std::uint8_t> lies(const std::filesystem::path& p) {
+    std::ifstream ein(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(ein), std::istreambuf_iterator<char>()};
+}
+
+// Width and height from a PNG's IHDR; nothing when it is no PNG.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> png_groesse(const std::vector<std::uint8_t>& b) {
+    static constexpr std::uint8_t KENNUNG[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (b.size() < 24 || !std::equal(std::begin(KENNUNG), std::end(KENNUNG), b.begin())) return std::nullopt;
+    const auto be = [&](std::size_t i) {
+        return std::uint32_t{b[i]} << 24 | std::uint32_t{b[i + 1]} << 16 | std::uint32_t{b[i + 2]} << 8 | b[i + 3];
+    };
+    return std::pair{be(16), be(20)};
+}
+
+// Adds the groups the folder holds completely. A group with none of its
+// files is left out with a note; a partial group or a picture of the wrong
+// size fails the build with the list of what is wrong.
+bool gruppen_hinzufuegen(const std::filesystem::path& ordner, std::vector<Datei>& dateien) {
+    bool gut = true;
+    for (auto g : fenster::GRUPPEN) {
+        std::vector<Datei> gruppe;
+        std::vector<std::string> fehlt, falsch;
+        const auto eintraege = fenster::gruppeneintraege(g);
+        for (const auto& e : eintraege) {
+            const auto pfad = ordner / e.name;
+            if (!std::filesystem::is_regular_file(pfad)) {
+                fehlt.push_back(e.name);
+                continue;
+            }
+            auto bytes = lies(pfad);
+            if (e.groesse && png_groesse(bytes) != e.groesse) {
+                falsch.push_back(e.name + " must be a " + std::to_string(e.groesse->first) + "x" +
+                                 std::to_string(e.groesse->second) + " PNG");
+            }
+            gruppe.push_back({e.name, std::move(bytes)});
+        }
+        const std::string name(fenster::gruppenname(g));
+        if (fehlt.size() == eintraege.size()) {
+            std::fprintf(stderr, "asset bundle: no %s group in %s - this build installs without it\n", name.c_str(),
+                         ordner.string().c_str());
+            continue;
+        }
+        if (fehlt.empty() && falsch.empty()) {
+            std::move(gruppe.begin(), gruppe.end(), std::back_inserter(dateien));
+            continue;
+        }
+        gut = false;
+        for (const auto& f : fehlt) std::fprintf(stderr, "asset bundle: %s group lacks %s\n", name.c_str(), f.c_str());
+        for (const auto& f : falsch) std::fprintf(stderr, "asset bundle: %s\n", f.c_str());
+    }
+    return gut;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: vorschaukarten <output blob>\n", stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs("usage: vorschaukarten <output blob> [asset folder]\n", stderr);
         return 2;
     }
-    std::vector<std::vector<std::uint8_t>> karten;
-    for (auto k : VORSCHAU_SCHLUESSEL) karten.push_back(karte(k));
-
-    std::vector<std::uint8_t> blob{'K', 'V', 'A', 'B'};
-    u32(blob, static_cast<std::uint32_t>(karten.size()));
-    std::size_t index = 8;
-    for (auto k : VORSCHAU_SCHLUESSEL) index += 12 + k.size();
-    std::size_t offset = index;
-    for (std::size_t i = 0; i < karten.size(); ++i) {
-        const auto name = VORSCHAU_SCHLUESSEL[i];
-        u32(blob, static_cast<std::uint32_t>(name.size()));
-        blob.insert(blob.end(), name.begin(), name.end());
-        u32(blob, static_cast<std::uint32_t>(offset));
-        u32(blob, static_cast<std::uint32_t>(karten[i].size()));
-        offset += karten[i].size();
-    }
-    for (const auto& k : karten) blob.insert(blob.end(), k.begin(), k.end());
-
+    std::vector<Datei> dateien;
+    for (auto k : VORSCHAU_SCHLUESSEL) dateien.push_back({std::string(k), karte(k)});
+    if (argc == 3 && !gruppen_hinzufuegen(argv[2], dateien)) return 1;
+    const auto blob = fenster::ablage_bauen(dateien);
     std::ofstream aus(argv[1], std::ios::binary);
     aus.write(reinterpret_cast<const char*>(blob.data()), static_cast<std::streamsize>(blob.size()));
     return aus ? 0 : 1;

@@ -15,7 +15,7 @@ Bytes umd_bauen(const UmdBau& bau) {
     for (const auto i : folge) {
         const auto& t = bau.teile.at(i);
         if (t.wie) continue;
-        while (s.groesse() % bau.ausrichtung != 0) s.u8(0);
+        while (s.groesse() % bau.ausrichtung != 0) s.u8(bau.fuellbyte);
         offsets[i] = static_cast<std::uint32_t>(s.groesse());
         s.bytes(t.daten);
     }

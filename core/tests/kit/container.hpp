@@ -27,6 +27,7 @@ struct UmdTeil {
 struct UmdBau {
     std::vector<UmdTeil> teile;
     std::uint32_t ausrichtung = 16;  // 1 packs the entries back to back
+    std::uint8_t fuellbyte = 0;      // the padding in front of aligned entries
     // Order of the data in the file as indices into `teile`; empty keeps
     // directory order.
     std::vector<std::size_t> datenfolge = {};

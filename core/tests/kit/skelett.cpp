@@ -4,15 +4,8 @@
 
 namespace kit {
 
-std::uint32_t SkelettBau::name(std::string_view name) {
-    const auto it = std::find(namen.begin(), namen.end(), name);
-    if (it != namen.end()) return static_cast<std::uint32_t>(it - namen.begin());
-    namen.emplace_back(name);
-    return static_cast<std::uint32_t>(namen.size() - 1);
-}
-
-Bytes knochensatz(std::uint32_t name, const skelett::Quat& rotation, const skelett::Vek3& position,
-                  std::uint32_t eltern, std::uint32_t flags) {
+Bytes knochensatz(std::uint32_t name, const skelett::Quat& rotation, const vektor::V3& position, std::uint32_t eltern,
+                  std::uint32_t flags) {
     Schreiber s;
     s.index(name).u32(flags);
     for (float c : rotation) s.f32(c);
@@ -44,12 +37,17 @@ Bytes renderteil(const std::vector<skelett::RenderVertex>& vertices, const std::
 }
 
 SkelettObjekt SkelettBau::baue() const {
-    SkelettBau b = *this;  // bone names join the copy's names
+    Namen namen;
+    namen.index("None");
+    return baue(namen);
+}
+
+SkelettObjekt SkelettBau::baue(Namen& namen) const {
     SkelettObjekt o;
     const auto n = static_cast<std::uint32_t>(punkte.size());
     const auto f = static_cast<std::uint32_t>(flaechen.size());
 
-    skelett::Vek3 lo{}, hi{};
+    vektor::V3 lo{}, hi{};
     for (std::size_t i = 0; i < punkte.size(); ++i) {
         for (int k = 0; k < 3; ++k) {
             lo[k] = i == 0 ? punkte[i][k] : std::min(lo[k], punkte[i][k]);
@@ -89,7 +87,9 @@ SkelettObjekt SkelettBau::baue() const {
     s.bytes(vor_knochen);
     s.index(static_cast<std::int64_t>(knochen.size()));
     o.pos_knochen = static_cast<std::uint32_t>(s.groesse());
-    for (const auto& k : knochen) s.bytes(knochensatz(b.name(k.name), k.rotation, k.position, k.eltern));
+    for (const auto& k : knochen) {
+        s.bytes(knochensatz(static_cast<std::uint32_t>(namen.index(k.name)), k.rotation, k.position, k.eltern));
+    }
 
     s.bytes(vor_abschnitten);
     s.index(static_cast<std::int64_t>(abschnitte.size()));
@@ -113,7 +113,7 @@ SkelettObjekt SkelettBau::baue() const {
     s.bytes(nach_render);
 
     o.daten = s.fertig();
-    o.namen = std::move(b.namen);
+    o.namen = namen.liste();
     return o;
 }
 
@@ -129,10 +129,8 @@ SkelettBau skelett_beispiel() {
     b.flaechen = {{{0, 1, 2}, 0}, {{2, 1, 3}, 0}, {{4, 5, 6}, 1}, {{6, 5, 7}, 1}};
     b.luecke = {0xAB, 0xCD};
     b.knochen = {
-        {"B Root", {0, 0, 0, 1}, {0, 0, 0}, 0},
-        {"B Pelvis", {0, 0, 0.70710677f, 0.70710677f}, {0, 0, 40}, 0},
-        {"B Spine", {0, 0, 0, 1}, {5, 0, 0}, 1},
-        {"B Neck", {0.5f, 0.5f, 0.5f, 0.5f}, {8, 0, 0}, 2},
+        {"B Root", {0, 0, 0, 1}, {0, 0, 0}, 0},  {"B Pelvis", {0, 0, 0.70710677f, 0.70710677f}, {0, 0, 40}, 0},
+        {"B Spine", {0, 0, 0, 1}, {5, 0, 0}, 1}, {"B Neck", {0.5f, 0.5f, 0.5f, 0.5f}, {8, 0, 0}, 2},
         {"B Head", {0, 0, 0, 1}, {3, 0, 0}, 3},
     };
     for (std::uint16_t i = 0; i < 8; ++i) {

@@ -1,6 +1,12 @@
 // SkeletalMesh objects for the tests: the front part up to the points, then
 // the bone list, the section records and the render part, each with room for
-// decoys in front of it that the scans must pass over.
+// decoys in front of it that the scans must pass over. Bone names go into a
+// kit::Namen, usually the PaketBauer's own:
+//
+//   kit::PaketBauer p = kit::PaketBauer::layout_b();
+//   auto bau = kit::skelett_beispiel();
+//   bau.materialien = {p.importieren("Engine", "Shader", "Haut"), p.importieren("Engine", "Shader", "Brille")};
+//   p.objekt("SkeletalMesh", "SamA", bau.baue(p.namen()).daten);
 #pragma once
 
 #include <cstdint>
@@ -9,14 +15,17 @@
 #include <vector>
 
 #include "kit/bytes.hpp"
-#include <skelett.hpp>  // the library header, not this one
+#include "kit/paket.hpp"
+
+// Angle brackets: the library header, not this one.
+#include <skelett.hpp>
 
 namespace kit {
 
 struct KnochenBau {
     std::string name;
     skelett::Quat rotation{0, 0, 0, 1};
-    skelett::Vek3 position{};
+    vektor::V3 position{};
     std::uint32_t eltern = 0;
 };
 
@@ -31,20 +40,19 @@ struct AbschnittBau {
 
 struct SkelettObjekt {
     Bytes daten;
-    std::vector<std::string> namen;  // the builder's names plus the bone names
-    std::uint32_t pos_punkte;        // first byte of the first point
-    std::uint32_t pos_knochen;       // first bone record
+    std::vector<std::string> namen;             // the name list after building
+    std::uint32_t pos_punkte;                   // first byte of the first point
+    std::uint32_t pos_knochen;                  // first bone record
     std::vector<std::uint32_t> pos_abschnitte;  // face count fields
     std::uint32_t pos_render;
     std::uint32_t pos_render_ende;
 };
 
 struct SkelettBau {
-    std::vector<std::string> namen{"None"};
-    Bytes eigenschaften{0};  // the single 0 byte, or tags ending with "None"
+    Bytes eigenschaften{0};  // the single 0 byte, or a list from kit::Tags
     std::vector<std::int64_t> materialien;
     std::vector<std::int64_t> ersatzmaterialien;
-    std::vector<skelett::Vek3> punkte;
+    std::vector<vektor::V3> punkte;
     std::vector<skelett::Wedge> wedges;
     std::vector<skelett::Flaeche> flaechen;
     Bytes luecke;  // between the wedge count and the wedges
@@ -58,8 +66,8 @@ struct SkelettBau {
     Bytes vor_render;
     Bytes nach_render;
 
-    // Index of a name, appended when missing.
-    std::uint32_t name(std::string_view name);
+    SkelettObjekt baue(Namen& namen) const;
+    // With names of its own, "None" first.
     SkelettObjekt baue() const;
 };
 
@@ -69,8 +77,8 @@ struct SkelettBau {
 SkelettBau skelett_beispiel();
 
 // Single records, for decoys.
-Bytes knochensatz(std::uint32_t name, const skelett::Quat& rotation, const skelett::Vek3& position,
-                  std::uint32_t eltern, std::uint32_t flags = 0);
+Bytes knochensatz(std::uint32_t name, const skelett::Quat& rotation, const vektor::V3& position, std::uint32_t eltern,
+                  std::uint32_t flags = 0);
 Bytes abschnittsatz(const AbschnittBau& a, std::uint16_t erste_flaeche, std::uint16_t flaechenzahl);
 Bytes renderteil(const std::vector<skelett::RenderVertex>& vertices, const std::vector<std::uint16_t>& indizes);
 

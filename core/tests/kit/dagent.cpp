@@ -1,0 +1,159 @@
+#include "kit/dagent.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+#include "kit/props.hpp"
+#include "kit/textur.hpp"
+#include <textur.hpp>  // the library header, not the kit one
+
+namespace kit {
+
+namespace {
+
+constexpr std::uint8_t kX = 'X';
+constexpr std::uint8_t kTypArray = 9;
+
+void marke(Schreiber& s, std::uint32_t groesse) { s.u8(kX).u32(groesse).u8(kX); }
+
+}  // namespace
+
+Bytes utf16(std::string_view s) {
+    Bytes aus;
+    for (char c : s) {
+        aus.push_back(static_cast<std::uint8_t>(c));
+        aus.push_back(0);
+    }
+    return aus;
+}
+
+LinBauer& LinBauer::datei(const LinDatei& d) {
+    const auto groesse = d.groesse.value_or(static_cast<std::uint32_t>(d.inhalt.size()));
+    const Bytes pfad = utf16(d.ordner + d.name);
+    const std::size_t abstand = d.marken_abstand ? d.marken_abstand : pfad.size() + 8;
+    assert(abstand >= pfad.size());
+
+    marke(s_, groesse);
+    s_.bytes(pfad).nullen(abstand - pfad.size());
+    marke(s_, groesse);
+    s_.u8(0x47).u8(0x41).u8(0x50).u8(0x21);  // the gap nobody reads
+    const auto stuecke = d.stuecke.value_or(
+        std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, static_cast<std::uint32_t>(d.inhalt.size())}});
+    for (const auto& [von, bis] : stuecke) {
+        s_.u32(von).u8(kX).u32(bis).u8(kX);
+        for (std::uint32_t i = von; i < bis; ++i) s_.u8(i < d.inhalt.size() ? d.inhalt[i] : 0xEE);
+    }
+    s_.nullen(10);
+    return *this;
+}
+
+LinBauer& LinBauer::roh(std::span<const std::uint8_t> bytes) {
+    s_.bytes(bytes);
+    return *this;
+}
+
+Bytes da_restblock(const std::vector<DaSection>& sections) {
+    Schreiber s;
+    s.u32(0x0A0B0C0D);
+    s.index(static_cast<std::int64_t>(sections.size()));
+    for (const auto& sec : sections) {
+        s.u32(0x51515151).u16(sec.erster_index).u16(0x1111).u16(0x2222);
+        s.u16(sec.dreiecke).u16(sec.dreiecke_wieder.value_or(sec.dreiecke));
+        s.u32(0x52525252).index(sec.material).u32(0x53535353);
+    }
+    s.u8(0xEF).u8(0xEF);
+    return s.fertig();
+}
+
+Bytes da_static_mesh(const MeshBau& mesh, std::span<const std::uint8_t> restblock) {
+    Bytes b = static_mesh(mesh);
+    b.resize(restblock_start(mesh));
+    b.insert(b.end(), restblock.begin(), restblock.end());
+    return b;
+}
+
+Bytes materials_elemente(Namen& namen, const std::vector<std::int64_t>& materialien) {
+    Schreiber elemente;
+    elemente.u8(static_cast<std::uint8_t>(materialien.size()));
+    for (const auto m : materialien) {
+        Tags element(namen);
+        if (m != 0) element.objekt("Material", m);
+        element.ganz("Flags", 3);  // a second property the reader passes over
+        elemente.bytes(element.fertig());
+    }
+    return elemente.fertig();
+}
+
+Bytes materials_eigenschaften(Namen& namen, const std::vector<std::int64_t>& materialien) {
+    return Tags(namen).roh("Materials", kTypArray, materials_elemente(namen, materialien)).fertig();
+}
+
+Bytes da_paket(const std::vector<std::pair<std::string, dagent::Teil>>& teile) {
+    auto b = PaketBauer::layout_b();
+    b.name("None");  // name 0: the mesh's empty property list is a single zero byte
+    std::vector<std::pair<std::string, std::int64_t>> materialien;
+    for (const auto& [name, teil] : teile) {
+        for (const auto& [dreiecke, material] : teil.sections) {
+            const auto da = std::find_if(materialien.begin(), materialien.end(),
+                                         [&](const auto& m) { return m.first == material; });
+            if (da != materialien.end()) continue;
+            materialien.emplace_back(material, b.exportieren({.klasse = b.klasse("Shader"), .name = material}));
+        }
+    }
+    for (const auto& [name, teil] : teile) {
+        MeshBau mesh;
+        mesh.vertices = teil.vertices;
+        mesh.indizes = teil.indizes;
+        std::vector<DaSection> sections;
+        std::uint16_t erster = 0;
+        for (const auto& [dreiecke, material] : teil.sections) {
+            const auto ref = std::find_if(materialien.begin(), materialien.end(),
+                                          [&](const auto& m) { return m.first == material; })->second;
+            sections.push_back({erster, static_cast<std::uint16_t>(dreiecke), std::nullopt, ref});
+            erster = static_cast<std::uint16_t>(erster + 3 * dreiecke);
+        }
+        b.objekt("StaticMesh", name, da_static_mesh(mesh, da_restblock(sections)));
+    }
+    return b.bauen();
+}
+
+std::int64_t textur_export(PaketBauer& bauer, std::string_view name, const bild::Bild& bild) {
+    const Bytes tags = Tags(bauer.namen())
+                           .byte("Format", textur::Format::RGBA8)
+                           .ganz("USize", static_cast<std::int32_t>(bild.breite))
+                           .ganz("VSize", static_cast<std::int32_t>(bild.hoehe))
+                           .fertig();
+    const MipRoh mip{textur::packe(bild, textur::Format::RGBA8).value(), bild.breite, bild.hoehe};
+    return bauer.exportieren({.klasse = bauer.klasse("Texture"),
+                              .name = std::string(name),
+                              .daten = [=](std::uint32_t o) { return textur_objekt(tags, {mip}, o); }});
+}
+
+Bytes texturpaket(const std::vector<std::pair<std::string, bild::Bild>>& texturen) {
+    auto b = PaketBauer::layout_b();
+    b.name("None");
+    for (const auto& [name, bild] : texturen) textur_export(b, name, bild);
+    return b.bauen();
+}
+
+Bytes teil_satz(const dagent::Teil& teil) {
+    Schreiber s;
+    s.u32(static_cast<std::uint32_t>(teil.vertices.size()));
+    for (const auto& v : teil.vertices) {
+        for (float c : v.position) s.f32(c);
+        s.f32(v.u).f32(v.v).u32(v.tangente).u32(v.binormale).u32(v.normale);
+    }
+    s.u32(static_cast<std::uint32_t>(teil.indizes.size()));
+    for (auto i : teil.indizes) s.u16(i);
+    s.u32(static_cast<std::uint32_t>(teil.sections.size()));
+    for (const auto& [dreiecke, material] : teil.sections) {
+        s.u32(dreiecke).u8(static_cast<std::uint8_t>(material.size())).text(material);
+    }
+    return s.fertig();
+}
+
+einbau::Eintrag teil_eintrag(std::string_view name, const dagent::Teil& teil) {
+    return {"teil/" + std::string(name), teil_satz(teil)};
+}
+
+}  // namespace kit
