@@ -7,23 +7,28 @@
 
 #include <functional>
 
+#include "dagent.hpp"
 #include "dds.hpp"
 #include "hud.hpp"
 #include "kit/bilder.hpp"
 #include "kit/bytes.hpp"
 #include "kit/container.hpp"
+#include "kit/dagent.hpp"
+#include "kit/hud.hpp"
 #include "kit/mesh.hpp"
 #include "kit/paket.hpp"
 #include "kit/png.hpp"
 #include "kit/proben.hpp"
 #include "kit/props.hpp"
 #include "kit/skelett.hpp"
+#include "kit/textur.hpp"
 #include "objio.hpp"
 #include "pngweg.hpp"
 #include "props.hpp"
 #include "rest.hpp"
 #include "skelett.hpp"
 #include "staticmesh.hpp"
+#include "textur.hpp"
 #include "umd.hpp"
 #include "upkg.hpp"
 
@@ -88,7 +93,31 @@ std::vector<Leser> alle_leser(const kit::TempOrdner& ordner) {
     const std::vector<einbau::Eintrag> gesichert{{"HUD\\Icons\\Pistol.dds", {1, 2, 3}}, {"HUD\\leer.mgb", {}}};
     const Bytes sicherung = hud::sicherung_schreiben(gesichert);
 
+    kit::Namen textur_namen;
+    const Bytes textur_tags = kit::Tags(textur_namen).byte("Format", 3).ganz("USize", 4).ganz("VSize", 4).fertig();
+    const Bytes textur_objekt = kit::textur_objekt(textur_tags, {{Bytes(8, 1), 4, 4}, {Bytes(8, 2), 2, 2}}, kBasis);
+    const auto textur_liste = textur_namen.liste();
+
+    const Bytes strom = kit::LinBauer()
+                            .datei({.name = "Ingredients_obj.usx", .inhalt = Bytes(40, 3)})
+                            .datei({.name = "sc4_Sam.utx", .inhalt = Bytes(30, 9), .stuecke = {{{10, 30}, {0, 10}}}})
+                            .fertig();
+    dagent::Teil teil;
+    teil.vertices = {kit::ecke(0, 0, 0), kit::ecke(1, 0, 0, 1, 0), kit::ecke(0, 1, 0, 0, 1)};
+    teil.indizes = {0, 1, 2, 2, 1, 0};
+    teil.sections = {{1, "Metall"}, {1, "Glas"}};
+    const Bytes layout = kit::magma({{"HUD\\Icons\\a.dds", 64, 32}, {"HUD\\b.dds", 16, 16}});
+
     return {
+        {"Texturobjekt", textur_objekt, [=](Bereich b) { return kit::probe::textur_objekt(b, textur_liste); },
+         [=](Bereich b) { return textur::lese(b, textur_liste).has_value(); }, Praefixe::Anderswo, true},
+        // A cut stream gives what it holds.
+        {"Lin-Strom", strom, kit::probe::lin_strom,
+         [](Bereich b) { return dagent::datei_auszug(b, "Ingredients_obj.usx").has_value(); }, Praefixe::Beliebig, true},
+        {"Teil", kit::teil_satz(teil), kit::probe::teil, [](Bereich b) { return dagent::teil_lesen(b).has_value(); },
+         Praefixe::Scheitern, true},
+        {"MAGMA", layout, kit::probe::magma, [](Bereich b) { return hud::layout_lesen(b).has_value(); }, Praefixe::Beliebig,
+         true},
         {"Container", container, [=](Bereich b) { return kit::probe::container(b, ablage); },
          [=](Bereich b) {
              kit::schreib_datei(ablage, b);

@@ -457,7 +457,17 @@ std::vector<Kaputt> kaputte_pakete() {
              setze(bytes, worte(true).name_offset, 20);
              return bytes;
          },
-         [](const Paket&) { return std::string("Namenstabelle (20) liegt im Kopf (bis 40)"); }},
+         [](const Paket&) { return std::string("Namenstabelle (20) liegt im Kopf (bis 44)"); }},
+        {"Namen auf der Marke",
+         [] {
+             auto b = kit::PaketBauer::layout_b();
+             b.objekt("Texture", "Ok", daten(10, 1));
+             auto bytes = b.bauen();
+             setze(bytes, worte(true).name_anzahl, 0);
+             setze(bytes, worte(true).name_offset, 40);
+             return bytes;
+         },
+         [](const Paket&) { return std::string("Namenstabelle (40) liegt im Kopf (bis 44)"); }},
         {"Importe ragen in die Exporte",
          [] {
              auto b = kit::PaketBauer::layout_b();

@@ -5,7 +5,6 @@
 
 #include "datei.hpp"
 #include "dds.hpp"
-#include "hud.hpp"
 #include "material.hpp"
 #include "objio.hpp"
 #include "pngweg.hpp"
@@ -14,6 +13,8 @@
 #include "umd.hpp"
 #include "upkg.hpp"
 // The library's headers, not the kit's of the same name.
+#include <dagent.hpp>
+#include <hud.hpp>
 #include <props.hpp>
 #include <skelett.hpp>
 
@@ -219,6 +220,50 @@ Befund hud_sicherung(std::span<const std::uint8_t> bytes) {
     if (!eintraege) return std::nullopt;
     const auto wieder = hud::sicherung_lesen(hud::sicherung_schreiben(*eintraege));
     if (!wieder || *wieder != *eintraege) return "Sicherung liest sich anders zurueck";
+    return std::nullopt;
+}
+
+Befund textur_objekt(std::span<const std::uint8_t> bytes, std::span<const std::string> namen) {
+    textur::lese_palette(bytes, namen);
+    const auto t = textur::lese(bytes, namen);
+    if (!t) return std::nullopt;
+    for (std::size_t i = 0; i < std::min(t->mips.size(), einige); ++i) textur::nach_rgba(*t, i);
+    const auto neu = textur::schreibe(bytes, namen, *t, 0x1000);
+    if (!neu) return std::nullopt;
+    const auto wieder = textur::lese(*neu, namen);
+    if (!wieder || wieder->mips.size() != t->mips.size()) return "geschriebene Textur liest sich anders";
+    for (std::size_t i = 0; i < t->mips.size(); ++i) {
+        if (wieder->mips[i].daten != t->mips[i].daten) return "Mip verliert ihre Bytes";
+    }
+    return std::nullopt;
+}
+
+Befund lin_strom(std::span<const std::uint8_t> bytes) {
+    dagent::ist_paket(bytes);
+    for (const char* name : {"Ingredients_obj.usx", "Ingredients_Tex.utx", "sc4_Sam.utx", "sc4_Sam_PC.utx"}) {
+        if (const auto datei = dagent::datei_auszug(bytes, name)) dagent::leer_geblieben(*datei);
+    }
+    return std::nullopt;
+}
+
+Befund teil(std::span<const std::uint8_t> bytes) {
+    const auto t = dagent::teil_lesen(bytes);
+    if (!t) return std::nullopt;
+    for (const auto i : t->indizes) {
+        if (i >= t->vertices.size()) return "Index hinter den Vertices";
+    }
+    std::uint64_t gedeckt = 0;
+    for (const auto& [dreiecke, material] : t->sections) gedeckt += 3ull * dreiecke;
+    if (gedeckt != t->indizes.size()) return "Sections decken die Indizes nicht genau";
+    return std::nullopt;
+}
+
+Befund magma(std::span<const std::uint8_t> bytes) {
+    const auto eintraege = hud::layout_lesen(bytes);
+    if (!eintraege || eintraege->empty()) return std::nullopt;
+    std::vector<std::uint8_t> kopie(bytes.begin(), bytes.end());
+    const std::vector<hud::Blattmass> masse{{eintraege->front().name, 64, 32}};
+    hud::layout_richten(kopie, masse);
     return std::nullopt;
 }
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "textur.hpp"
+#include <textur.hpp>  // the library header, not the kit's
 
 namespace kit::probe {
 
@@ -32,5 +32,13 @@ Befund static_mesh(std::span<const std::uint8_t> bytes);
 Befund restblock(std::span<const std::uint8_t> bytes, bool mit_marke, std::uint32_t basis);
 Befund skelett(std::span<const std::uint8_t> bytes, std::span<const std::string> namen);
 Befund hud_sicherung(std::span<const std::uint8_t> bytes);
+// Texture and palette objects of a package, their mips decoded and written
+// again.
+Befund textur_objekt(std::span<const std::uint8_t> bytes, std::span<const std::string> namen);
+// The second game's streams, cut for the names the pipeline asks for.
+Befund lin_strom(std::span<const std::uint8_t> bytes);
+Befund teil(std::span<const std::uint8_t> bytes);
+// MAGMA layouts, read and their sheets set to new sizes.
+Befund magma(std::span<const std::uint8_t> bytes);
 
 }  // namespace kit::probe
