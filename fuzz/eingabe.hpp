@@ -1,11 +1,12 @@
 // Shared by the harnesses and the seed generator: how one fuzz input carries
-// what a reader takes besides its bytes, and the check that turns a broken
-// promise of a reader into a crash the fuzzer reports.
+// what a reader takes besides its bytes, and the check that turns a probe's
+// finding (kit/proben.hpp) into a crash the fuzzer reports.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,11 +44,9 @@ inline std::vector<std::uint8_t> mit_namen(const std::vector<std::string>& namen
     return aus;
 }
 
-// A reader's own promise (a written record reads back as it was): broken, it
-// is a finding like a sanitizer report.
-inline void zusage(bool gehalten, const char* was) {
-    if (gehalten) return;
-    std::fprintf(stderr, "Zusage gebrochen: %s\n", was);
+inline void melde(const std::optional<std::string>& befund) {
+    if (!befund) return;
+    std::fprintf(stderr, "Befund: %s\n", befund->c_str());
     std::abort();
 }
 

@@ -1,11 +1,8 @@
 // HUDB backup files: what reads writes again and reads back the same.
 #include "eingabe.hpp"
-#include "hud.hpp"
+#include "kit/proben.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
-    const auto eintraege = hud::sicherung_lesen(std::span(daten, groesse));
-    if (!eintraege) return 0;
-    const auto wieder = hud::sicherung_lesen(hud::sicherung_schreiben(*eintraege));
-    fuzz::zusage(wieder.has_value() && *wieder == *eintraege, "Sicherung liest sich zurueck");
+    fuzz::melde(kit::probe::hud_sicherung(std::span(daten, groesse)));
     return 0;
 }

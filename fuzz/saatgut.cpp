@@ -12,11 +12,14 @@
 #include "kit/bilder.hpp"
 #include "kit/bytes.hpp"
 #include "kit/container.hpp"
+#include "kit/dagent.hpp"
+#include "kit/hud.hpp"
 #include "kit/mesh.hpp"
 #include "kit/paket.hpp"
 #include "kit/png.hpp"
 #include "kit/props.hpp"
 #include "kit/skelett.hpp"
+#include "kit/textur.hpp"
 #include "textur.hpp"
 
 namespace {
@@ -178,6 +181,31 @@ void sicherungen(Ablage& a) {
     a.leg("hud_fuzz", "zwei", hud::sicherung_schreiben(eintraege));
 }
 
+void zweites_spiel(Ablage& a) {
+    kit::Namen namen;
+    const auto tags = kit::Tags(namen).byte("Format", 5).ganz("USize", 4).ganz("VSize", 2).objekt("Palette", 0).fertig();
+    const std::vector<kit::MipRoh> mips{{Bytes(32, 0x5A), 4, 2}, {Bytes(8, 0xA5), 2, 1}, {Bytes(4, 7), 1, 1}};
+    a.leg("textur_lese_fuzz", "rgba8", fuzz::mit_namen(namen.liste(), kit::textur_objekt(tags, mips, 0x1000)));
+    kit::Namen pnamen;
+    const auto ptags = kit::Tags(pnamen).fertig();
+    a.leg("textur_lese_fuzz", "palette", fuzz::mit_namen(pnamen.liste(), kit::palette_objekt(ptags, {{1, 2, 3, 4}, {5, 6, 7, 8}})));
+
+    const auto strom = kit::LinBauer()
+                           .datei({.name = "Ingredients_obj.usx", .inhalt = Bytes(40, 3)})
+                           .roh(text_bytes("sc4_Sam.utx"))
+                           .datei({.name = "Ingredients_Tex.utx", .inhalt = Bytes(30, 9), .stuecke = {{{10, 30}, {0, 10}}}})
+                           .fertig();
+    a.leg("dagent_lin_fuzz", "zwei_dateien", strom);
+
+    dagent::Teil teil;
+    teil.vertices = {kit::ecke(0, 0, 0), kit::ecke(1, 0, 0, 1, 0), kit::ecke(0, 1, 0, 0, 1)};
+    teil.indizes = {0, 1, 2, 2, 1, 0};
+    teil.sections = {{1, "Metall"}, {1, "Glas"}};
+    a.leg("dagent_teil_fuzz", "zwei_sections", kit::teil_satz(teil));
+
+    a.leg("hud_layout_fuzz", "zwei_blaetter", kit::magma({{"HUD\\Icons\\a.dds", 64, 32}, {"HUD\\b.dds", 16, 16}}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,5 +222,6 @@ int main(int argc, char** argv) {
     objs(a);
     meshes(a);
     sicherungen(a);
+    zweites_spiel(a);
     return 0;
 }

@@ -50,14 +50,15 @@ std::optional<Kopf> kopf(std::span<const std::uint8_t> png) {
 // none (the usual case): the bytes are then decoded as they are.
 std::optional<std::vector<std::uint8_t>> ohne_leere_idat(std::span<const std::uint8_t> png) {
     static constexpr std::uint8_t idat[4] = {'I', 'D', 'A', 'T'};
-    // Chunks: length (big-endian), type, data, CRC.
+    // Chunks: length (big-endian), type, data, CRC. The decoder takes a chunk
+    // as soon as its length and type are there.
     std::vector<std::size_t> leere;
-    for (std::size_t p = 8; p + 12 <= png.size();) {
+    for (std::size_t p = 8; p + 8 <= png.size();) {
         const std::uint64_t laenge = std::uint64_t{png[p]} << 24 | png[p + 1] << 16 | png[p + 2] << 8 | png[p + 3];
         if (laenge == 0 && std::equal(std::begin(idat), std::end(idat), png.begin() + static_cast<std::ptrdiff_t>(p + 4))) {
             leere.push_back(p);
         }
-        if (laenge > png.size() - p - 12) break;
+        if (laenge + 4 > png.size() - p - 8) break;
         p += 12 + static_cast<std::size_t>(laenge);
     }
     if (leere.empty()) return std::nullopt;
@@ -66,7 +67,7 @@ std::optional<std::vector<std::uint8_t>> ohne_leere_idat(std::span<const std::ui
     std::size_t von = 0;
     for (const auto p : leere) {
         kopie.insert(kopie.end(), png.begin() + static_cast<std::ptrdiff_t>(von), png.begin() + static_cast<std::ptrdiff_t>(p));
-        von = p + 12;
+        von = std::min(p + 12, png.size());
     }
     kopie.insert(kopie.end(), png.begin() + static_cast<std::ptrdiff_t>(von), png.end());
     return kopie;

@@ -184,7 +184,9 @@ Ergebnis<Aufbau> vermesse(const Paket& p, std::span<const std::uint8_t> bytes) {
     if (p.export_offset > bytes.size()) {
         return kein(text::f("Exporttabelle ({}) liegt hinter dem Paketende ({})", p.export_offset, bytes.size()));
     }
-    const auto kopf_ende = kopfworte(p).import_offset + 4;
+    // Layout B's marker follows the table words: appended names inserted in
+    // front of it would turn the package into layout A.
+    const auto kopf_ende = kopfworte(p).import_offset + 4 + (p.layout_b ? 4 : 0);
     if (p.name_offset < kopf_ende) {
         return kein(text::f("Namenstabelle ({}) liegt im Kopf (bis {})", p.name_offset, kopf_ende));
     }

@@ -152,6 +152,9 @@ TEST(PngLesen, LeereDatenbloeckeZaehlenNicht) {
 
     const kit::Bytes ihdr(datei.begin() + 8, datei.begin() + 33);
     EXPECT_EQ(bild::pngweg::lese_bytes(mit_signatur({ihdr, leer, kit::png_chunk("IEND", {})})).error(), "no IDAT");
+    // The file ends inside the empty chunk's CRC.
+    const auto abgeschnitten = mit_signatur({ihdr, kit::Bytes(leer.begin(), leer.end() - 1)});
+    EXPECT_FALSE(bild::pngweg::lese_bytes(abgeschnitten).has_value());
 }
 
 TEST(PngLesen, AusDatei) {

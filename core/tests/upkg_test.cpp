@@ -420,6 +420,17 @@ std::vector<Kaputt> kaputte_pakete() {
             return b.bauen();
         };
     };
+    // No names, the name table at `offset`.
+    const auto namen_bei = [](std::uint32_t offset) {
+        return [=] {
+            auto b = kit::PaketBauer::layout_b();
+            b.objekt("Texture", "Ok", daten(10, 1));
+            auto bytes = b.bauen();
+            setze(bytes, worte(true).name_anzahl, 0);
+            setze(bytes, worte(true).name_offset, offset);
+            return bytes;
+        };
+    };
     return {
         {"Objekt ragt in die Importe", mit_stelle(4, 100),
          [](const Paket& p) {
@@ -448,16 +459,11 @@ std::vector<Kaputt> kaputte_pakete() {
              return text::f("Unerwartete Tabellenreihenfolge: Namen@{} Importe@{} Exporte@{}", p.name_offset,
                             p.import_offset, p.export_offset);
          }},
-        {"Namen im Kopf",
-         [] {
-             auto b = kit::PaketBauer::layout_b();
-             b.objekt("Texture", "Ok", daten(10, 1));
-             auto bytes = b.bauen();
-             setze(bytes, worte(true).name_anzahl, 0);
-             setze(bytes, worte(true).name_offset, 20);
-             return bytes;
-         },
-         [](const Paket&) { return std::string("Namenstabelle (20) liegt im Kopf (bis 40)"); }},
+        {"Namen im Kopf", namen_bei(20),
+         [](const Paket&) { return std::string("Namenstabelle (20) liegt im Kopf (bis 44)"); }},
+        // Layout B's marker at 40 is part of the header.
+        {"Namen auf der Marke", namen_bei(40),
+         [](const Paket&) { return std::string("Namenstabelle (40) liegt im Kopf (bis 44)"); }},
         {"Importe ragen in die Exporte",
          [] {
              auto b = kit::PaketBauer::layout_b();

@@ -1,0 +1,44 @@
+// Probes of the readers of outside bytes, shared by the fuzz harnesses and
+// the hostile-input tests: each reads arbitrary bytes, runs what callers run
+// on the result (the rewrites, the scans, writing it back) and checks the
+// reader's own promises. Read errors are fine; the finding is a broken
+// promise, named by its text. Memory faults are the sanitizers' to report.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include <textur.hpp>  // the library header, not the kit's
+
+namespace kit::probe {
+
+using Befund = std::optional<std::string>;
+
+// The container is read from a file: the bytes go to `ablage` (a file path),
+// a rewritten copy next to it.
+Befund container(std::span<const std::uint8_t> bytes, const std::filesystem::path& ablage);
+Befund paket(std::span<const std::uint8_t> bytes);
+Befund eigenschaften(std::span<const std::uint8_t> bytes, std::span<const std::string> namen);
+// Format byte, sides, optional palette and the mip's bytes, decoded to pixels.
+Befund mip(textur::Format format, std::uint32_t breite, std::uint32_t hoehe,
+           const std::optional<textur::Palette>& palette, std::span<const std::uint8_t> daten);
+Befund dds(std::span<const std::uint8_t> bytes);
+Befund png(std::span<const std::uint8_t> bytes);
+Befund obj(std::span<const std::uint8_t> bytes);
+Befund static_mesh(std::span<const std::uint8_t> bytes);
+Befund restblock(std::span<const std::uint8_t> bytes, bool mit_marke, std::uint32_t basis);
+Befund skelett(std::span<const std::uint8_t> bytes, std::span<const std::string> namen);
+Befund hud_sicherung(std::span<const std::uint8_t> bytes);
+// Texture and palette objects of a package, their mips decoded and written
+// again.
+Befund textur_objekt(std::span<const std::uint8_t> bytes, std::span<const std::string> namen);
+// The second game's streams, cut for the names the pipeline asks for.
+Befund lin_strom(std::span<const std::uint8_t> bytes);
+Befund teil(std::span<const std::uint8_t> bytes);
+// MAGMA layouts, read and their sheets set to new sizes.
+Befund magma(std::span<const std::uint8_t> bytes);
+
+}  // namespace kit::probe

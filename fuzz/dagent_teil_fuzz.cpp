@@ -1,0 +1,8 @@
+// Mesh part records of the bundle.
+#include "eingabe.hpp"
+#include "kit/proben.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
+    fuzz::melde(kit::probe::teil(std::span(daten, groesse)));
+    return 0;
+}
