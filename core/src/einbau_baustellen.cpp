@@ -1,6 +1,7 @@
 #include "einbau_baustellen.hpp"
 
 #include "baustelle.hpp"
+#include "einbau_sam.hpp"
 
 namespace einbau {
 
@@ -54,8 +55,8 @@ Baustellen::Baustellen()
       einbauen_an_ort(noch_nicht("Einbau am Ort (einbau::einbauen_an_ort)")),
       service_atlas(noch_nicht("Neuentwurfs-Atlas (einbau::service_atlas)")),
       texturpaket_bauen_voll(noch_nicht("Waffentexturpaket (einbau::texturpaket_bauen_voll)")),
-      taucher_einsetzen(noch_nicht("Taucheranzug (einbau::taucher_einsetzen)")),
-      brille_paket_bauen(noch_nicht("Sam-Paket mit Kopf und Brille (einbau::brille_paket_bauen)")),
-      sam_tex_da_brille(noch_nicht("DA-Brillenblaetter (einbau::sam_tex_da_brille)")) {}
+      taucher_einsetzen(einbau::taucher_einsetzen),
+      brille_paket_bauen(einbau::brille_paket_bauen),
+      sam_tex_da_brille(einbau::sam_tex_da_brille) {}
 
 }  // namespace einbau
