@@ -69,10 +69,8 @@ TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
         {"einbauen_an_ort", [&] { return fehlertext(b.einbauen_an_ort({}, {}, b)); }},
         {"service_atlas", [&] { return fehlertext(b.service_atlas({}, {}, b)); }},
         {"texturpaket_bauen_voll", [&] { return fehlertext(b.texturpaket_bauen_voll({}, 2, {}, {}, {})); }},
-        {"taucher_einsetzen", [&] { return fehlertext(b.taucher_einsetzen({}, {}, {}, {}, 1024, b)); }},
         {"brille_paket_bauen",
          [&] { return fehlertext(b.brille_paket_bauen({}, 2, 2, std::nullopt, 0.3f, std::nullopt, nullptr, {}, b)); }},
-        {"sam_tex_da_brille", [&] { return fehlertext(b.sam_tex_da_brille({}, {}, {}, {})); }},
     };
     for (const auto& [name, aufruf] : faelle) {
         SCOPED_TRACE(name);

@@ -307,14 +307,14 @@ TEST(Einbau, UngebautesHaeltKlarVorJederSicherung) {
         {mit([](Auswahl& a) { a.wunsch.textur_modus = 2; }),
          "Noch nicht gebaut: Waffentexturpaket (einbau::texturpaket_bauen_voll)"},
         {mit([](Auswahl& a) { a.wunsch.sam_umbau = true; }),
-         "Noch nicht gebaut: Sam-Paket mit Kopf und Brille (einbau::brille_paket_bauen)"},
+         "Noch nicht gebaut: Kopf- und Brillenumbau (samkopf::paket_veredeln_ausser)"},
         {mit([](Auswahl& a) { a.wunsch.taucher = {{einbau::Tauchziel::A, einbau::Tauchanzug::Swat}}; }),
          "Der Taucheranzug braucht das eingebettete Buendel"},
         {mit([](Auswahl& a) {
              a.wunsch.taucher = {{einbau::Tauchziel::B, einbau::Tauchanzug::Hell}};
              a.wunsch.da_buendel = einbau::Buendel({});
          }),
-         "Noch nicht gebaut: Taucheranzug (einbau::taucher_einsetzen)"},
+         "Noch nicht gebaut: Tabumaterialien (dasam::tabu_materialien)"},
         {mit([&](Auswahl& a) {
              a.wunsch.da_brille = true;
              a.wunsch.da_buendel = mit_google;

@@ -10,6 +10,10 @@ Bytes sam_modelle(const std::vector<SamModell>& modelle) {
     auto p = PaketBauer::layout_b();
     p.name("None");
     for (const auto& m : modelle) {
+        if (m.daten) {
+            p.objekt("SkeletalMesh", m.name, *m.daten);
+            continue;
+        }
         auto bau = skelett_beispiel();
         bau.materialien.clear();
         for (const auto& name : m.materialien) bau.materialien.push_back(p.importieren("Engine", "Shader", name));

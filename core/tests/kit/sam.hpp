@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,10 +25,11 @@ namespace kit {
 struct SamModell {
     std::string name;
     std::vector<std::string> materialien;  // two, as the example mesh has two sections
+    std::optional<Bytes> daten = {};        // object data instead of the example mesh
 };
 
 // One SkeletalMesh export per model (kit::skelett_beispiel with its
-// materials as "Shader" imports).
+// materials as "Shader" imports, unless its data is given).
 Bytes sam_modelle(const std::vector<SamModell>& modelle);
 
 class SamTexBauer {
