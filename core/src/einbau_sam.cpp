@@ -17,11 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::string_view kSam = "ESam.ukx";
 
-Ergebnis<upkg::Paket> sam_lesen(std::span<const std::uint8_t> bytes) {
-    auto p = upkg::Paket::lese(bytes);
-    if (!p) return std::unexpected(text::f("{}: {}", kSam, p.error().anzeige()));
-    return std::move(*p);
-}
+Ergebnis<upkg::Paket> sam_lesen(std::span<const std::uint8_t> bytes) { return sam_paket_lesen(kSam, bytes); }
 
 // The materials one outfit's sheets go onto, each once, in order of first
 // appearance.
@@ -171,6 +167,12 @@ std::size_t beginnen_mit(std::span<const std::string> zeilen, std::string_view a
 
 }  // namespace
 
+Ergebnis<upkg::Paket> sam_paket_lesen(std::string_view name, std::span<const std::uint8_t> bytes) {
+    auto p = upkg::Paket::lese(bytes);
+    if (!p) return std::unexpected(text::f("{}: {}", name, p.error().anzeige()));
+    return std::move(*p);
+}
+
 Ergebnis<Anzugbau> taucher_einsetzen(std::span<const std::uint8_t> sam, std::span<const std::uint8_t> sam_tex,
                                      std::span<const std::pair<Tauchziel, Tauchanzug>> taucher,
                                      std::span<const Eintrag> buendel, std::uint32_t kante, const Baustellen& b) {
@@ -223,9 +225,8 @@ Ergebnis<Neubau> brille_paket_bauen(std::span<const std::uint8_t> sam, std::uint
     std::optional<upkg::Paket> relief_paket;
     std::optional<samkopf::Relief> quelle;
     if (relief) {
-        auto p = upkg::Paket::lese(relief->paket);
-        if (!p) return std::unexpected(text::f("{}: {}", "ESam_TEX.utx", p.error().anzeige()));
-        relief_paket = std::move(*p);
+        VERSUCH(p, sam_paket_lesen("ESam_TEX.utx", relief->paket));
+        relief_paket = std::move(p);
         quelle = samkopf::Relief::neu(*relief_paket, relief->paket, relief->staerke);
     }
     const auto vorlage = modell ? rohrvorlage(*modell, b) : std::nullopt;

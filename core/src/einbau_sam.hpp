@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct Blattgruppe {
     Blattsatz blaetter;
     std::vector<std::string> materialien;
 };
+
+// One of Sam's packages parsed; an error names the package ("{name}: {text}").
+Ergebnis<upkg::Paket> sam_paket_lesen(std::string_view name, std::span<const std::uint8_t> bytes);
 
 // Dresses each named suit in its outfit: every target mesh transplanted and
 // written back into Sam's package, the outfit sheets added to his texture

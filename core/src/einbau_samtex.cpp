@@ -33,13 +33,6 @@ constexpr std::uint32_t kKleinsteSpekularkante = 64;
 
 Ergebnis<upkg::Paket> lesen(std::span<const std::uint8_t> bytes) { return mit_anzeige(upkg::Paket::lese(bytes)); }
 
-// The package as it came in: its errors name it.
-Ergebnis<upkg::Paket> eingang_lesen(std::span<const std::uint8_t> bytes) {
-    auto p = upkg::Paket::lese(bytes);
-    if (!p) return std::unexpected(text::f("{}: {}", kPaket, p.error().anzeige()));
-    return std::move(*p);
-}
-
 std::optional<std::uint32_t> kanal(const material::Kanaele& k, std::size_t i) {
     return i == 0 ? k.diffus : i == 1 ? k.normal : k.spekular;
 }
@@ -231,7 +224,7 @@ Ergebnis<bild::Bild> brillenbild(const upkg::Paket& paket, std::span<const std::
 
 Ergebnis<Neubau> sam_tex_taucher(std::span<const std::uint8_t> sam_tex, std::span<const Blattgruppe> gruppen,
                                  std::uint32_t kante) {
-    VERSUCH(paket, eingang_lesen(sam_tex));
+    VERSUCH(paket, sam_paket_lesen(kPaket, sam_tex));
     if (gruppen.empty()) return std::unexpected("keine Gruppe");
     const std::array<std::uint32_t, 3> kanten = {kante, kante, std::max(kante / 4, kKleinsteSpekularkante)};
 
@@ -276,7 +269,7 @@ Ergebnis<Neubau> sam_tex_taucher(std::span<const std::uint8_t> sam_tex, std::spa
 Ergebnis<Neubau> sam_tex_da_brille(std::span<const std::uint8_t> sam_tex, const dagent::Blaetter& blaetter,
                                    std::span<const samkopf::Brilleplan> plaene,
                                    std::span<const bild::UvDreieck> da_uv) {
-    VERSUCH(paket, eingang_lesen(sam_tex));
+    VERSUCH(paket, sam_paket_lesen(kPaket, sam_tex));
     if (blaetter.size() != 3) return std::unexpected("brauche genau drei Brillenblaetter (D, N, S)");
     if (plaene.empty()) return std::unexpected("kein Brillenmaterial im Plan");
 
