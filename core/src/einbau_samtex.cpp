@@ -56,7 +56,7 @@ Ergebnis<Vorbild> vorbild_lesen(const upkg::Paket& paket, std::span<const std::u
 }
 
 // The template's object data around a new picture: its whole mip chain, no
-// palette, and no link to a high-resolution texture that would replace it.
+// palette, and without the template's link to a high-resolution texture.
 Ergebnis<Bytes> textur_daten(const Vorbild& vorbild, std::span<const std::string> namen, const bild::Bild& bild,
                              textur::Format format) {
     if (!std::has_single_bit(bild.breite) || !std::has_single_bit(bild.hoehe))
