@@ -25,15 +25,19 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // The weapon sheets every mode but 0 rebuilds, in this order.
+// clang-format off
 constexpr std::array<std::string_view, 26> kWaffenblaetter{
-    "FN57_SAM_D",         "FN57_SAM_N",         "FN57_SAM_S",         "FN2000_SAM_Frame_D",
-    "FN2000_SAM_Frame_N", "FN2000_SAM_Frame_S", "FN2000_SAM_Grip_D",  "FN2000_SAM_Grip_N",
-    "FN2000_SAM_Grip_S",  "FN2000_SAM_Scope_MK2_D", "FN2000_SAM_Scope_MK2_N", "FN2000_SAM_Scope_MK2_S",
-    "FN2000_SAM_Reflex_D", "FN2000_SAM_Reflex_N", "FN2000_SAM_Launcher_D", "FN2000_SAM_Launcher_N",
-    "FN2000_SAM_Launcher_S", "FN2000_SAM_Sniper_D", "FN2000_SAM_Sniper_N", "FN2000_SAM_Sniper_S",
-    "FN2000_SAM_FCS_D",   "FN2000_SAM_FCS_N",   "FN2000_SAM_FCS_S",   "FN2000_SAM_Shotgun_D",
-    "FN2000_SAM_Shotgun_N", "FN2000_SAM_Shotgun_S",
+    "FN57_SAM_D", "FN57_SAM_N", "FN57_SAM_S",
+    "FN2000_SAM_Frame_D", "FN2000_SAM_Frame_N", "FN2000_SAM_Frame_S",
+    "FN2000_SAM_Grip_D", "FN2000_SAM_Grip_N", "FN2000_SAM_Grip_S",
+    "FN2000_SAM_Scope_MK2_D", "FN2000_SAM_Scope_MK2_N", "FN2000_SAM_Scope_MK2_S",
+    "FN2000_SAM_Reflex_D", "FN2000_SAM_Reflex_N",
+    "FN2000_SAM_Launcher_D", "FN2000_SAM_Launcher_N", "FN2000_SAM_Launcher_S",
+    "FN2000_SAM_Sniper_D", "FN2000_SAM_Sniper_N", "FN2000_SAM_Sniper_S",
+    "FN2000_SAM_FCS_D", "FN2000_SAM_FCS_N", "FN2000_SAM_FCS_S",
+    "FN2000_SAM_Shotgun_D", "FN2000_SAM_Shotgun_N", "FN2000_SAM_Shotgun_S",
 };
+// clang-format on
 
 // The pistol's sheets, which the new designs' atlases replace.
 constexpr std::array<std::string_view, 3> kPistolenblaetter{"FN57_SAM_D", "FN57_SAM_N", "FN57_SAM_S"};
@@ -45,9 +49,13 @@ constexpr std::uint8_t kEntblockSchwelle = 22;
 // The chain's smallest side when the old texture had no mip to go by.
 constexpr std::uint32_t kMinSeiteOhneMips = 4;
 
-bool ist_normalenblatt(std::string_view name) { return name.ends_with("_N"); }
+bool ist_normalenblatt(std::string_view name) {
+    return name.ends_with("_N");
+}
 
-bool zweierpotenzen(const bild::Bild& b) { return std::has_single_bit(b.breite) && std::has_single_bit(b.hoehe); }
+bool zweierpotenzen(const bild::Bild& b) {
+    return std::has_single_bit(b.breite) && std::has_single_bit(b.hoehe);
+}
 
 const bild::Bild* geliefert(const dagent::Blaetter& blaetter, std::string_view name) {
     const auto it = std::ranges::find(blaetter, name, &dagent::Blaetter::value_type::first);
@@ -86,9 +94,8 @@ Ergebnis<bild::Bild> eigenes_blatt(std::string_view name, const textur::Textur& 
 // The sheet picture "{name}.png" of mode 2: from the group when there is one,
 // else from the folder; absent when neither has a file that can be read. A
 // file that reads but does not decode is an error.
-Ergebnis<std::optional<bild::Bild>> blattbild(std::string_view name,
-                                             const std::optional<std::filesystem::path>& ordner,
-                                             const std::optional<Buendel>& gruppe) {
+Ergebnis<std::optional<bild::Bild>> blattbild(std::string_view name, const std::optional<std::filesystem::path>& ordner,
+                                              const std::optional<Buendel>& gruppe) {
     const std::string datei = text::f("{}.png", name);
     std::expected<bild::Bild, std::string> bild;
     if (gruppe) {
@@ -240,8 +247,7 @@ Ergebnis<bild::Bild> spielblatt(const Wunsch& w, const upkg::Paket& p, std::span
     return eigenes_blatt(name, t);
 }
 
-Ergebnis<Blattsatz> service_pistole_atlas(const Wunsch& w, std::span<const std::uint8_t> paket,
-                                          const Baustellen& b) {
+Ergebnis<Blattsatz> service_pistole_atlas(const Wunsch& w, std::span<const std::uint8_t> paket, const Baustellen& b) {
     if (!w.service_ordner) return std::unexpected("Neuentwurf braucht service_ordner (PBR-Bilder)");
     const auto p = upkg::Paket::lese(paket);
     if (!p) return std::unexpected(p.error().debug());
@@ -286,7 +292,8 @@ Ergebnis<Neubau> texturpaket_bauen_mit(std::span<const std::uint8_t> paket, std:
 
 Ergebnis<dagent::Blaetter> service_atlas(const Wunsch& wunsch, std::span<const std::uint8_t> texturpaket,
                                          const Baustellen& b) {
-    VERSUCH(atlas, wunsch.modellstufe == 4 ? fiveseven_atlas(wunsch, b) : service_pistole_atlas(wunsch, texturpaket, b));
+    VERSUCH(atlas,
+            wunsch.modellstufe == 4 ? fiveseven_atlas(wunsch, b) : service_pistole_atlas(wunsch, texturpaket, b));
     dagent::Blaetter blaetter;
     for (std::size_t i = 0; i < atlas.size(); ++i) blaetter.emplace_back(kPistolenblaetter[i], std::move(atlas[i]));
     return blaetter;

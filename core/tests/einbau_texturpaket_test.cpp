@@ -2,6 +2,8 @@
 // per mode, the source of each sheet, the checks on the pictures, the mip
 // chains and the jump marks; the new-design atlases with the atlas builders
 // faked; and the texture pass of a stage-5 rifle install with its restore.
+#include "einbau_texturpaket.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "einbau.hpp"
 #include "einbau_baustellen.hpp"
-#include "einbau_texturpaket.hpp"
 #include "kit/einbau_spiel.hpp"
 #include "kit/hud.hpp"
 #include "kit/paket.hpp"
@@ -29,15 +30,22 @@ using einbau::Baustellen;
 using einbau::Ergebnis;
 using einbau::Wunsch;
 
-const std::vector<std::string> kTafel = {
-    "FN57_SAM_D",           "FN57_SAM_N",           "FN57_SAM_S",           "FN2000_SAM_Frame_D",
-    "FN2000_SAM_Frame_N",   "FN2000_SAM_Frame_S",   "FN2000_SAM_Grip_D",    "FN2000_SAM_Grip_N",
-    "FN2000_SAM_Grip_S",    "FN2000_SAM_Scope_MK2_D", "FN2000_SAM_Scope_MK2_N", "FN2000_SAM_Scope_MK2_S",
-    "FN2000_SAM_Reflex_D",  "FN2000_SAM_Reflex_N",  "FN2000_SAM_Launcher_D", "FN2000_SAM_Launcher_N",
-    "FN2000_SAM_Launcher_S", "FN2000_SAM_Sniper_D", "FN2000_SAM_Sniper_N",  "FN2000_SAM_Sniper_S",
-    "FN2000_SAM_FCS_D",     "FN2000_SAM_FCS_N",     "FN2000_SAM_FCS_S",     "FN2000_SAM_Shotgun_D",
-    "FN2000_SAM_Shotgun_N", "FN2000_SAM_Shotgun_S",
-};
+// The weapon sheet table: each part's sheets, colour, normal and specular.
+std::vector<std::string> tafel() {
+    const std::pair<std::string_view, std::string_view> teile[] = {
+        {"FN57_SAM", "DNS"},           {"FN2000_SAM_Frame", "DNS"},
+        {"FN2000_SAM_Grip", "DNS"},    {"FN2000_SAM_Scope_MK2", "DNS"},
+        {"FN2000_SAM_Reflex", "DN"},   {"FN2000_SAM_Launcher", "DNS"},
+        {"FN2000_SAM_Sniper", "DNS"},  {"FN2000_SAM_FCS", "DNS"},
+        {"FN2000_SAM_Shotgun", "DNS"},
+    };
+    std::vector<std::string> namen;
+    for (const auto& [teil, kanaele] : teile) {
+        for (const char k : kanaele) namen.push_back(text::f("{}_{}", teil, k));
+    }
+    return namen;
+}
+const std::vector<std::string> kTafel = tafel();
 
 // Colours DXT1 keeps exactly.
 constexpr bild::Pixel ROT{255, 0, 0, 255};
@@ -71,7 +79,8 @@ bild::Bild kariert(std::uint32_t kante, bool normalen) {
 // Every table sheet, 16 × 16 in DXT1 with mips down to 4.
 std::vector<kit::Blatt> alle_blaetter() {
     std::vector<kit::Blatt> blaetter;
-    for (const auto& name : kTafel) blaetter.push_back(kit::blatt(name, name.ends_with("_N") ? NORMALE : SCHWARZ, 16, 16));
+    for (const auto& name : kTafel)
+        blaetter.push_back(kit::blatt(name, name.ends_with("_N") ? NORMALE : SCHWARZ, 16, 16));
     return blaetter;
 }
 
@@ -149,8 +158,8 @@ TEST(Texturpaket, ModusEinsBautJedesTafelblattAusDemEigenen) {
     // the old one.
     std::vector<kit::Blatt> blaetter;
     for (const auto& name : kTafel) {
-        blaetter.push_back({name, textur::Format::RGBA8,
-                            kit::mips_aus(kariert(16, name.ends_with("_N")), textur::Format::RGBA8, 4)});
+        blaetter.push_back(
+            {name, textur::Format::RGBA8, kit::mips_aus(kariert(16, name.ends_with("_N")), textur::Format::RGBA8, 4)});
     }
     const auto alt = kit::waffentexturen(blaetter);
     const auto r = einbau::texturpaket_bauen_mit(alt, 1, std::nullopt, {});
@@ -215,7 +224,8 @@ TEST(Texturpaket, KetteEndetBeiDerKleinstenAltenSeite) {
     };
     for (const auto& f : faelle) {
         const auto alt = kit::waffentexturen({f.alt});
-        const auto r = einbau::texturpaket_bauen_mit(alt, 0, std::nullopt, {{"FN57_SAM_D", flaeche(f.breite, f.hoehe, ROT)}});
+        const auto r =
+            einbau::texturpaket_bauen_mit(alt, 0, std::nullopt, {{"FN57_SAM_D", flaeche(f.breite, f.hoehe, ROT)}});
         ASSERT_TRUE(r) << r.error();
         const auto t = textur_von(r->first, "FN57_SAM_D");
         EXPECT_EQ(groessen(t), f.kette) << f.breite;
@@ -226,7 +236,8 @@ TEST(Texturpaket, KetteEndetBeiDerKleinstenAltenSeite) {
 }
 
 TEST(Texturpaket, FehlendeTafelblaetterUndFremdeBlaetter) {
-    const auto alt = kit::waffentexturen({kit::blatt("Zusatz_D", ROT, 16, 16), kit::blatt("FN2000_SAM_FCS_S", ROT, 16, 16)});
+    const auto alt =
+        kit::waffentexturen({kit::blatt("Zusatz_D", ROT, 16, 16), kit::blatt("FN2000_SAM_FCS_S", ROT, 16, 16)});
     const auto r = einbau::texturpaket_bauen_mit(alt, 1, std::nullopt, {{"Zusatz_D", flaeche(32, 32, BLAU)}});
     ASSERT_TRUE(r) << r.error();
     einbau::Bericht erwartet;
@@ -256,7 +267,8 @@ TEST(Texturpaket, FehlerLassenKeinHalbesPaket) {
     // A mip count of 40 right behind "None": more than a texture may have.
     auto bauer = kit::PaketBauer::layout_b();
     bauer.name("None");
-    const kit::Bytes zu_viele = kit::Schreiber().bytes(kit::Tags(bauer.namen()).byte("Format", 3).fertig()).index(40).fertig();
+    const kit::Bytes zu_viele =
+        kit::Schreiber().bytes(kit::Tags(bauer.namen()).byte("Format", 3).fertig()).index(40).fertig();
     bauer.objekt("Texture", "FN57_SAM_D", zu_viele);
     const auto kaputt = bauer.bauen();
 
@@ -269,20 +281,49 @@ TEST(Texturpaket, FehlerLassenKeinHalbesPaket) {
         std::string fehler;
     };
     const std::vector<Fall> faelle{
-        {"keine Zweierpotenz", alt, 0, std::nullopt, {{"FN2000_SAM_Frame_D", flaeche(12, 12, ROT)}},
+        {"keine Zweierpotenz",
+         alt,
+         0,
+         std::nullopt,
+         {{"FN2000_SAM_Frame_D", flaeche(12, 12, ROT)}},
          "12x12 ist keine Zweierpotenz"},
-        {"Normalenblatt keine Zweierpotenz", alt, 0, std::nullopt, {{"FN57_SAM_N", flaeche(32, 24, ROT)}},
+        {"Normalenblatt keine Zweierpotenz",
+         alt,
+         0,
+         std::nullopt,
+         {{"FN57_SAM_N", flaeche(32, 24, ROT)}},
          "32x24 ist keine Zweierpotenz"},
-        {"Blattbild zu gross", alt, 2, png_ordner("gross", kit::png_flaeche(24, 24, ROT)), {},
+        {"Blattbild zu gross",
+         alt,
+         2,
+         png_ordner("gross", kit::png_flaeche(24, 24, ROT)),
+         {},
          "FN2000_SAM_Grip_D: 24x24 passt nicht zum Verhaeltnis 16x16"},
-        {"Blattbild nicht quadratisch", alt, 2, png_ordner("flach", kit::png_flaeche(32, 16, ROT)), {},
+        {"Blattbild nicht quadratisch",
+         alt,
+         2,
+         png_ordner("flach", kit::png_flaeche(32, 16, ROT)),
+         {},
          "FN2000_SAM_Grip_D: 32x16 passt nicht zum Verhaeltnis 16x16"},
-        {"geliefertes Blatt ohne Platz", alt, 0, std::nullopt, {{"Zusatz_D", flaeche(16, 16, ROT)}},
+        {"geliefertes Blatt ohne Platz",
+         alt,
+         0,
+         std::nullopt,
+         {{"Zusatz_D", flaeche(16, 16, ROT)}},
          "Zusatz_D: Ersatzblatt gebaut, aber das Paket hat keinen Platz dafuer"},
-        {"P8 ohne Palette", kit::waffentexturen(mit_p8), 1, std::nullopt, {},
+        {"P8 ohne Palette",
+         kit::waffentexturen(mit_p8),
+         1,
+         std::nullopt,
+         {},
          "FN2000_SAM_Frame_D: P8 nicht auspackbar"},
         {"Textur liest nicht", kaputt, 1, std::nullopt, {}, "FN57_SAM_D: Unplausibler Wert: 40 Mipmaps"},
-        {"kein Paket", kit::Bytes{1, 2, 3}, 1, std::nullopt, {}, upkg::Paket::lese(kit::Bytes{1, 2, 3}).error().debug()},
+        {"kein Paket",
+         kit::Bytes{1, 2, 3},
+         1,
+         std::nullopt,
+         {},
+         upkg::Paket::lese(kit::Bytes{1, 2, 3}).error().debug()},
     };
     for (const auto& f : faelle) {
         const auto r = einbau::texturpaket_bauen_mit(f.paket, f.modus, f.ordner, f.blaetter);
@@ -306,7 +347,11 @@ TEST(ServiceAtlas, FiveSevenAusBuendelOderOrdner) {
     };
     const std::vector<Fall> faelle{
         {"Buendel", true, true, false, false, {"atlas aus model_0.obj grau toenen 2048"}},
-        {"Buendel, grosser Atlas, Lampe", true, false, true, true,
+        {"Buendel, grosser Atlas, Lampe",
+         true,
+         false,
+         true,
+         true,
          {"atlas aus model_0.obj grau toenen 4096", "zerlegen aus model_0.obj 1", "led 3"}},
         {"Ordner mit Lampe", false, true, false, true, {"atlas dienst grau toenen 2048", "zerlegen dienst 1", "led 3"}},
     };
@@ -323,8 +368,10 @@ TEST(ServiceAtlas, FiveSevenAusBuendelOderOrdner) {
             t.laser.resize(3);
             return Ergebnis<fiveseven::Bauteile>(std::move(t));
         };
-        b.fiveseven_atlas_bauen_aus = [&](const fiveseven::Dateiquelle& q, bool grau, bool toenen, std::uint32_t kante) {
-            aufrufe.push_back(text::f("atlas aus {} {} {} {}", q("model_0.obj").value().size() == 1 ? "model_0.obj" : "?",
+        b.fiveseven_atlas_bauen_aus = [&](const fiveseven::Dateiquelle& q, bool grau, bool toenen,
+                                          std::uint32_t kante) {
+            aufrufe.push_back(text::f("atlas aus {} {} {} {}",
+                                      q("model_0.obj").value().size() == 1 ? "model_0.obj" : "?",
                                       grau ? "grau" : "bunt", toenen ? "toenen" : "roh", kante));
             return atlas("");
         };
@@ -374,8 +421,9 @@ TEST(ServiceAtlas, DienstpistoleMitDenSpielblaettern) {
     kit::schreib_datei(ordner / "FN57_SAM_S.png", kit::png_flaeche(8, 4, BLAU));
     std::vector<kit::Blatt> blaetter;
     for (const char* name : {"FN57_SAM_D", "FN57_SAM_N", "FN57_SAM_S"}) {
-        blaetter.push_back({name, textur::Format::RGBA8,
-                            kit::mips_aus(kariert(16, std::string_view(name).ends_with("_N")), textur::Format::RGBA8, 4)});
+        blaetter.push_back(
+            {name, textur::Format::RGBA8,
+             kit::mips_aus(kariert(16, std::string_view(name).ends_with("_N")), textur::Format::RGBA8, 4)});
     }
     const auto paket = kit::waffentexturen(blaetter);
 
@@ -384,7 +432,8 @@ TEST(ServiceAtlas, DienstpistoleMitDenSpielblaettern) {
     b.service_atlas_bauen = [&](const fs::path& o, const einbau::Blattsatz& spiel) {
         EXPECT_EQ(o, fs::path("dienst"));
         gesehen = spiel;
-        return Ergebnis<einbau::Blattsatz>(einbau::Blattsatz{flaeche(4, 4, ROT), flaeche(4, 4, ROT), flaeche(4, 4, ROT)});
+        return Ergebnis<einbau::Blattsatz>(
+            einbau::Blattsatz{flaeche(4, 4, ROT), flaeche(4, 4, ROT), flaeche(4, 4, ROT)});
     };
     Wunsch w;
     w.modellstufe = 3;
@@ -404,9 +453,10 @@ TEST(ServiceAtlas, Abbrueche) {
     b.service_atlas_bauen = [](const fs::path&, const einbau::Blattsatz&) {
         return Ergebnis<einbau::Blattsatz>(std::unexpected("Atlas kaputt"));
     };
-    const auto pistole = kit::waffentexturen({kit::blatt("FN57_SAM_D", ROT, 8, 8), kit::blatt("FN57_SAM_N", ROT, 8, 8)});
-    const auto voll = kit::waffentexturen(
-        {kit::blatt("FN57_SAM_D", ROT, 8, 8), kit::blatt("FN57_SAM_N", ROT, 8, 8), kit::blatt("FN57_SAM_S", ROT, 8, 8)});
+    const auto pistole =
+        kit::waffentexturen({kit::blatt("FN57_SAM_D", ROT, 8, 8), kit::blatt("FN57_SAM_N", ROT, 8, 8)});
+    const auto voll = kit::waffentexturen({kit::blatt("FN57_SAM_D", ROT, 8, 8), kit::blatt("FN57_SAM_N", ROT, 8, 8),
+                                           kit::blatt("FN57_SAM_S", ROT, 8, 8)});
     struct Fall {
         std::uint8_t stufe;
         bool ordner;
@@ -496,10 +546,10 @@ TEST(Texturpass, DoubleAgentGewehrBlaetterJeAnstrichUndZurueck) {
         const auto neu = e.spiel.eintrag(kit::WAFFENTEXTUREN);
         for (const auto& zeile : std::vector<std::string>{
                  "Double Agent: 3 Blaetter aus dem Buendel",
-              "FN2000_SAM_Frame_D: 16x16 -> 32x32 (DXT1, Atlas), 3 -> 4 Mipstufen",
-              "FN2000_SAM_Frame_N: 16x16 -> 32x32 (DXT1, Atlas), 3 -> 4 Mipstufen",
-              "FN2000_SAM_Launcher_D: 16x16 -> 64x64 (DXT1, Atlas), 3 -> 5 Mipstufen", schluss(e.texturen, neu, 26),
-              text::f("Texturpaket gesichert: Ingredients_Tex.utx.original ({} B)", e.texturen.size())}) {
+                 "FN2000_SAM_Frame_D: 16x16 -> 32x32 (DXT1, Atlas), 3 -> 4 Mipstufen",
+                 "FN2000_SAM_Frame_N: 16x16 -> 32x32 (DXT1, Atlas), 3 -> 4 Mipstufen",
+                 "FN2000_SAM_Launcher_D: 16x16 -> 64x64 (DXT1, Atlas), 3 -> 5 Mipstufen", schluss(e.texturen, neu, 26),
+                 text::f("Texturpaket gesichert: Ingredients_Tex.utx.original ({} B)", e.texturen.size())}) {
             EXPECT_TRUE(enthaelt(*bericht, zeile)) << zeile;
         }
         EXPECT_EQ(farbe(neu, "FN2000_SAM_Frame_D"), rahmen[anstrich]);

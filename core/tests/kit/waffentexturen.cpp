@@ -35,9 +35,9 @@ Bytes waffentexturen(const std::vector<Blatt>& blaetter) {
                                .ganz("VSize", static_cast<std::int32_t>(hoehe))
                                .ganz("UClamp", static_cast<std::int32_t>(breite))
                                .fertig();
-        p.exportieren({.klasse = textur_klasse,
-                       .name = b.name,
-                       .daten = [tags, mips = b.mips](std::uint32_t o) { return textur_objekt(tags, mips, o); }});
+        p.exportieren({.klasse = textur_klasse, .name = b.name, .daten = [tags, mips = b.mips](std::uint32_t o) {
+                           return textur_objekt(tags, mips, o);
+                       }});
         if (i == 0) p.objekt("Shader", "Waffenglanz", {1, 2, 3, 4, 5, 6, 7});
     }
     return p.bauen();

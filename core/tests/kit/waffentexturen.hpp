@@ -6,14 +6,14 @@
 //   kit::Bytes paket = kit::waffentexturen({kit::blatt("FN57_SAM_D", {255, 0, 0, 255}, 16, 16)});
 #pragma once
 
+#include <bild.hpp>  // the library headers
 #include <cstdint>
 #include <string>
+#include <textur.hpp>
 #include <vector>
 
 #include "kit/bytes.hpp"
 #include "kit/textur.hpp"
-#include <bild.hpp>  // the library headers
-#include <textur.hpp>
 
 namespace kit {
 
