@@ -112,12 +112,6 @@ Ergebnis<std::vector<std::string_view>> umbiegen(Bytes& bytes, std::string_view 
     return umgebogen;
 }
 
-std::string als_liste(std::span<const std::string> texte) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < texte.size(); ++i) s += (i ? ", " : "") + text::debug(texte[i]);
-    return s + "]";
-}
-
 // The closing steps of both sheet kinds: the texture jump marks put right
 // once for all replacements, then every texture must read, no new one may
 // still link to a high-resolution texture, and every mark must point right.
@@ -142,7 +136,7 @@ Ergebnis<void> abschliessen(std::size_t eingang, Bytes& bytes, std::span<const u
             return std::unexpected(text::f("{}: traegt noch LinkedHiResTexture", e.objekt_name));
     }
     VERSUCH(stand, textur::marken_stand(bytes));
-    if (!stand.falsch.empty()) return std::unexpected(text::f("Sprungmarken daneben: {}", als_liste(stand.falsch)));
+    if (!stand.falsch.empty()) return std::unexpected(text::f("Sprungmarken daneben: {}", text::debug_liste(stand.falsch)));
     bericht.push_back(text::f("{} {} -> {} B, {} Bilder lesbar, {} Marken stimmen", kPaket, eingang, bytes.size(),
                               lesbar, stand.richtig));
     return {};

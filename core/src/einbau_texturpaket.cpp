@@ -200,13 +200,6 @@ Ergebnis<std::size_t> lesbare_texturen(std::span<const std::uint8_t> paket) {
     return anzahl;
 }
 
-// ["a", "b"]
-std::string namen_debug(std::span<const std::string> namen) {
-    std::string aus = "[";
-    for (std::size_t i = 0; i < namen.size(); ++i) aus += (i ? ", " : "") + text::debug(namen[i]);
-    return aus + "]";
-}
-
 // The Five-seveN's atlases, with the laser's lamp painted in when asked.
 Ergebnis<Blattsatz> fiveseven_atlas(const Wunsch& w, const Baustellen& b) {
     const std::uint32_t kante = w.grosser_atlas ? 4096 : 2048;
@@ -278,7 +271,7 @@ Ergebnis<Neubau> texturpaket_bauen_voll(std::span<const std::uint8_t> paket, std
     VERSUCH(lesbar, lesbare_texturen(neu));
     VERSUCH(stand, textur::marken_stand(neu));
     if (!stand.falsch.empty())
-        return std::unexpected(text::f("Textur-Sprungmarken daneben: {}", namen_debug(stand.falsch)));
+        return std::unexpected(text::f("Textur-Sprungmarken daneben: {}", text::debug_liste(stand.falsch)));
     bericht.push_back(text::f("Texturpaket {} -> {} B, {} Bilder lesbar, {} Sprungmarken stimmen", paket.size(),
                               neu.size(), lesbar, stand.richtig));
     return Neubau{std::move(neu), std::move(bericht)};

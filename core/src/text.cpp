@@ -70,6 +70,12 @@ std::string debug(std::string_view s) {
     return aus;
 }
 
+std::string debug_liste(std::span<const std::string> texte) {
+    std::string aus = "[";
+    for (std::size_t i = 0; i < texte.size(); ++i) aus += (i ? ", " : "") + debug(texte[i]);
+    return aus + "]";
+}
+
 namespace {
 char klein_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace

@@ -48,6 +48,8 @@ std::string f(fmt::format_string<detail::eingepackt_t<A>...> muster, A&&... wert
 // Debug form of a text: in double quotes, with quotes, backslashes and
 // control characters escaped.
 std::string debug(std::string_view s);
+// Debug form of a list of texts: ["a", "b"].
+std::string debug_liste(std::span<const std::string> texte);
 
 // ASCII letters compared without regard to case; other bytes must match.
 bool gleich_ohne_fall(std::string_view a, std::string_view b);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,8 @@ TEST(Text, GleitzahlenWieDieMeldungenSieZeigen) {
 TEST(Text, DebugFormVonTexten) {
     EXPECT_EQ(text::debug("a\"b\\c\n"), "\"a\\\"b\\\\c\\n\"");
     EXPECT_EQ(text::debug("\x01"), "\"\\u{1}\"");
+    EXPECT_EQ(text::debug_liste(std::vector<std::string>{"a", "b\""}), "[\"a\", \"b\\\"\"]");
+    EXPECT_EQ(text::debug_liste({}), "[]");
 }
 
 TEST(Text, GrossKleinOhneFall) {
