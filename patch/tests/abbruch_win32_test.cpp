@@ -1,8 +1,9 @@
 // Closing the window during a job ends the process without waiting for the
-// worker. These tests end a process running the window's install or restore
-// road at every file change it makes and check what the user then finds: the
-// game folder holds the shipped or the installed container, nothing in
-// between, and RESTORE gives back the shipped bytes.
+// worker. These tests end a process running an install (the request as the
+// window fills it) or the window's restore road at every file change it makes
+// and check what the user then finds: the game folder holds the shipped or
+// the installed container, nothing in between, and RESTORE gives back the
+// shipped bytes.
 //
 // The job runs in a child process of this test whose kernel32 file calls are
 // rerouted through its own import table: before its k-th changing call (a

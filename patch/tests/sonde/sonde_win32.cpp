@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "eingabe.hpp"
 #include "gdi_win32.hpp"
@@ -148,10 +147,8 @@ public:
     Abbild& operator=(const Abbild&) = delete;
 
     HDC dc() const { return dc_; }
-    std::uint32_t pixel(int x, int y) const {
-        GdiFlush();
-        return pixel_[static_cast<std::size_t>(y) * w_ + x] & 0xFFFFFF;
-    }
+    // After GdiFlush.
+    std::uint32_t pixel(int x, int y) const { return pixel_[static_cast<std::size_t>(y) * w_ + x] & 0xFFFFFF; }
 
 private:
     int w_, h_;
@@ -165,12 +162,15 @@ private:
 void malen(Abbild& bild, const Innen& innen, fenster::Stand& st) {
     fenster::GdiFlaeche flaeche(bild.dc());
     fenster::zeichnen(flaeche, innen.w, innen.h, st);
+    GdiFlush();
 }
 
 // The fonts the paint made for `st`.
-void schriften_loeschen(fenster::Stand& st) {
+void schriften_loeschen(Abbild& bild, fenster::Stand& st) {
+    SelectObject(bild.dc(), GetStockObject(SYSTEM_FONT));
+    fenster::GdiFlaeche flaeche(bild.dc());
     for (auto s : st.schriften)
-        if (s) DeleteObject(reinterpret_cast<HGDIOBJ>(s));
+        if (s) flaeche.schrift_loeschen(s);
     st.schriften = {};
 }
 
@@ -183,10 +183,8 @@ int ziele(int anzahl, wchar_t** ids) {
     for (int i = 0; i < anzahl; ++i) {
         const auto id = static_cast<std::uint32_t>(std::wcstoul(ids[i], nullptr, 10));
         malen(bild, innen, st);
-        const fenster::Trefferfeld* ziel = nullptr;
-        for (const auto& t : st.treffer)
-            if (t.id == id && !ziel) ziel = &t;
-        if (!ziel) {
+        const auto ziel = std::ranges::find_if(st.treffer, [&](const fenster::Trefferfeld& t) { return t.id == id; });
+        if (ziel == st.treffer.end()) {
             std::printf("FEHLER no target %u\n", id);
             return 1;
         }
@@ -194,7 +192,7 @@ int ziele(int anzahl, wchar_t** ids) {
                     innen.ursprung.y + (ziel->oben + ziel->unten) / 2);
         (void)fenster::anklicken(st, id);
     }
-    schriften_loeschen(st);
+    schriften_loeschen(bild, st);
     return 0;
 }
 
@@ -207,11 +205,13 @@ int status(bool fehler, std::string_view text) {
     st.status_fehler = fehler;
     Abbild soll(innen.w, innen.h);
     malen(soll, innen, st);
-    // The line without the blinking cursor behind it.
+    // The line without the blinking cursor behind it, in the normal font.
     const fenster::Einheit u{fenster::mass_fuer(innen.w, innen.h)};
+    fenster::GdiFlaeche flaeche(soll.dc());
+    flaeche.schrift_waehlen(st.schriften[fenster::NORMAL]);
     const int x0 = u(14), y0 = innen.h - u(78), y1 = y0 + u(16);
-    const int x1 = std::min(x0 + fenster::GdiFlaeche(soll.dc()).textbreite("> " + st.status), innen.w);
-    schriften_loeschen(st);
+    const int x1 = std::min(x0 + flaeche.textbreite("> " + st.status), innen.w);
+    schriften_loeschen(soll, st);
 
     Abbild ist(innen.w, innen.h);
     long abweichend = 0;
@@ -219,6 +219,7 @@ int status(bool fehler, std::string_view text) {
         HDC schirm = GetDC(nullptr);
         BitBlt(ist.dc(), 0, 0, innen.w, innen.h, schirm, innen.ursprung.x, innen.ursprung.y, SRCCOPY);
         ReleaseDC(nullptr, schirm);
+        GdiFlush();
         abweichend = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) abweichend += ist.pixel(x, y) != soll.pixel(x, y);
