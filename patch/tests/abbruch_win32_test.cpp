@@ -16,6 +16,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "kit/einbau_spiel.hpp"
 #include "kit/spiel.hpp"
 #include "strassen.hpp"
+#include "umd.hpp"
 
 namespace {
 
@@ -126,7 +128,7 @@ void haken_setzen() {
 
 // --- The jobs ---------------------------------------------------------------
 
-enum class Szenario { Einbauen, EinbauenUeberFrueheres, Wiederherstellen };
+enum class Szenario { Einbauen, EinbauenUeberFrueheres, EinbauenUeberAltesAmOrt, Wiederherstellen };
 
 // HUD, mission pictures and loading screens, the request filled by the
 // window's own code with the test kit's groups.
@@ -202,21 +204,45 @@ void vorbereiten(const Referenz& ref, const kit::Spiel& spiel) {
     for (const auto& [name, bytes] : ref.vorher) kit::schreib_datei(spiel.system() / name, bytes);
 }
 
+// What an older install that changed the container in place left: other
+// bytes over the weapon package, the shipped ones in paket.bak (position,
+// then the bytes).
+void am_ort_aendern(const kit::Spiel& spiel) {
+    const auto container = umd::UmdContainer::oeffnen(spiel.umd()).value();
+    const auto e = std::ranges::find(container.eintraege, kit::WAFFENPAKET, &umd::UmdEintrag::name);
+    kit::Schreiber bak;
+    bak.u32(e->offset).u32(0).bytes(spiel.eintrag(kit::WAFFENPAKET));
+    kit::schreib_datei(spiel.system() / "paket.bak", bak.fertig());
+    ASSERT_TRUE(einbau::schreibe_an(spiel.umd(), e->offset, kit::Bytes(e->groesse, 0xEE)));
+}
+
+// The files of System after the preparation the scenario's job needs.
+std::vector<std::pair<fs::path, kit::Bytes>> ausgangslage(Szenario s) {
+    if (s == Szenario::Einbauen) return {};
+    kit::Spiel spiel(kit::einbau_container());
+    if (s == Szenario::EinbauenUeberAltesAmOrt) {
+        am_ort_aendern(spiel);
+    } else {
+        const auto r = einbauen(spiel.exe());
+        EXPECT_TRUE(r) << r.error();
+    }
+    std::vector<std::pair<fs::path, kit::Bytes>> dateien;
+    for (const auto& e : fs::directory_iterator(spiel.system())) {
+        dateien.emplace_back(e.path().filename(), kit::lies_datei(e.path()));
+    }
+    return dateien;
+}
+
 // The shipped and the installed container, and one undisturbed run of the
 // scenario in this process, counting its calls.
 Referenz referenz(Szenario s) {
     haken_setzen();
     kit::Spiel eingebaut(kit::einbau_container());
-    Referenz r{eingebaut.container(), {}, {}, {}};
+    Referenz r{eingebaut.container(), {}, ausgangslage(s), {}};
     const auto ergebnis = einbauen(eingebaut.exe());
     EXPECT_TRUE(ergebnis) << ergebnis.error();
     r.eingebaut = eingebaut.container();
     EXPECT_NE(r.eingebaut, r.ausgeliefert);
-    if (s != Szenario::Einbauen) {
-        for (const auto& e : fs::directory_iterator(eingebaut.system())) {
-            r.vorher.emplace_back(e.path().filename(), kit::lies_datei(e.path()));
-        }
-    }
 
     kit::Spiel spiel(kit::einbau_container());
     vorbereiten(r, spiel);
@@ -228,8 +254,23 @@ Referenz referenz(Szenario s) {
     return r;
 }
 
+// The shipped or the installed container; while shipped bytes are written
+// back in place, the shipped directory over partly written-back entries.
+::testing::AssertionResult gueltig(Szenario s, const Referenz& ref, const kit::Spiel& spiel) {
+    const auto container = spiel.container();
+    if (container == ref.ausgeliefert || container == ref.eingebaut) return ::testing::AssertionSuccess();
+    if (s == Szenario::EinbauenUeberAltesAmOrt && container.size() == ref.ausgeliefert.size()) {
+        kit::TempOrdner tmp;
+        kit::schreib_datei(tmp / "ausgeliefert.umd", ref.ausgeliefert);
+        const auto ist = umd::UmdContainer::oeffnen(spiel.umd());
+        const auto soll = umd::UmdContainer::oeffnen(tmp / "ausgeliefert.umd");
+        if (ist && soll && ist->eintraege == soll->eintraege) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the container is neither the shipped nor the installed one";
+}
+
 // Ends the job before every changing call in turn (and in the middle of
-// every write) and checks the game folder each time. Four children run at
+// writes) and checks the game folder each time. Four children run at
 // once, each on a game of its own.
 void ueberall_abbrechen(Szenario s) {
     const Referenz ref = referenz(s);
@@ -241,9 +282,13 @@ void ueberall_abbrechen(Szenario s) {
         HANDLE prozess = nullptr;
     };
     std::vector<Lauf> laeufe;
+    // Torn writes where their kinds first occur: the install's temporary
+    // files and new container, and the write-backs in place. The other jobs
+    // write the same kinds through the same code.
+    const bool halbe = s == Szenario::Einbauen || s == Szenario::EinbauenUeberAltesAmOrt;
     for (std::size_t k = 1; k <= ref.schritte.size(); ++k) {
         laeufe.push_back({k, false});
-        if (ref.schritte[k - 1] == Art::Schreiben) laeufe.push_back({k, true});
+        if (halbe && ref.schritte[k - 1] == Art::Schreiben) laeufe.push_back({k, true});
     }
     constexpr std::size_t GLEICHZEITIG = 4;
     for (std::size_t erster = 0; erster < laeufe.size(); erster += GLEICHZEITIG) {
@@ -258,13 +303,12 @@ void ueberall_abbrechen(Szenario s) {
                                             << ref.schritte.size() << (l.halb ? ", half written" : ""));
             const kit::Spiel& spiel = *l.spiel;
             EXPECT_EQ(kind_abwarten(l.prozess), ABGEBROCHEN) << "the job did not reach this call";
-            const auto container = spiel.container();
-            EXPECT_TRUE(container == ref.ausgeliefert || container == ref.eingebaut)
-                << "the container is neither the shipped nor the installed one";
+            EXPECT_TRUE(gueltig(s, ref, spiel));
             EXPECT_EQ(text(fenster::wiederherstellen(spiel.exe())), "original restored.");
             EXPECT_EQ(spiel.container(), ref.ausgeliefert);
             const einbau::Lage lage = spiel.lage();
-            for (const auto& p : {lage.original_hud(), lage.original_maps(), lage.original_genload(), lage.marke()}) {
+            for (const auto& p : {lage.original_hud(), lage.original_maps(), lage.original_genload(), lage.marke(),
+                                  lage.systemordner / "paket.bak"}) {
                 EXPECT_FALSE(fs::exists(p)) << p;
             }
         }
@@ -275,6 +319,8 @@ void ueberall_abbrechen(Szenario s) {
 TEST(Abbruch, EinbauenUeberall) { ueberall_abbrechen(Szenario::Einbauen); }
 
 TEST(Abbruch, EinbauenUeberFruehereUeberall) { ueberall_abbrechen(Szenario::EinbauenUeberFrueheres); }
+
+TEST(Abbruch, EinbauenUeberAltesAmOrtUeberall) { ueberall_abbrechen(Szenario::EinbauenUeberAltesAmOrt); }
 
 TEST(Abbruch, WiederherstellenUeberall) { ueberall_abbrechen(Szenario::Wiederherstellen); }
 
