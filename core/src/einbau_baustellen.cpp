@@ -2,6 +2,7 @@
 
 #include "baustelle.hpp"
 #include "einbau_an_ort.hpp"
+#include "einbau_texturpaket.hpp"
 
 namespace einbau {
 
@@ -55,8 +56,8 @@ Baustellen::Baustellen()
       einbauen_an_ort([](const Lage& lage, Wunsch w, const Baustellen& b) {
           return einbau::einbauen_an_ort(lage, std::move(w), b);
       }),
-      service_atlas(noch_nicht("Neuentwurfs-Atlas (einbau::service_atlas)")),
-      texturpaket_bauen_voll(noch_nicht("Waffentexturpaket (einbau::texturpaket_bauen_voll)")),
+      service_atlas(einbau::service_atlas),
+      texturpaket_bauen_voll(einbau::texturpaket_bauen_voll),
       taucher_einsetzen(noch_nicht("Taucheranzug (einbau::taucher_einsetzen)")),
       brille_paket_bauen(noch_nicht("Sam-Paket mit Kopf und Brille (einbau::brille_paket_bauen)")),
       sam_tex_da_brille(noch_nicht("DA-Brillenblaetter (einbau::sam_tex_da_brille)")) {}
