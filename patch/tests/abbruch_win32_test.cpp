@@ -213,7 +213,7 @@ void am_ort_aendern(const kit::Spiel& spiel) {
     kit::Schreiber bak;
     bak.u32(e->offset).u32(0).bytes(spiel.eintrag(kit::WAFFENPAKET));
     kit::schreib_datei(spiel.system() / "paket.bak", bak.fertig());
-    ASSERT_TRUE(einbau::schreibe_an(spiel.umd(), e->offset, kit::Bytes(e->groesse, 0xEE)));
+    ASSERT_TRUE(einbau::an_ort_schreiben(spiel.lage(), e->offset, kit::Bytes(e->groesse, 0xEE)));
 }
 
 // The files of System after the preparation the scenario's job needs.
@@ -254,19 +254,16 @@ Referenz referenz(Szenario s) {
     return r;
 }
 
-// The shipped or the installed container; while shipped bytes are written
-// back in place, the shipped directory over partly written-back entries.
-::testing::AssertionResult gueltig(Szenario s, const Referenz& ref, const kit::Spiel& spiel) {
+// The shipped or the installed container, or the one the job found: every
+// write, also the take-back of an older in-place change, replaces the
+// container whole.
+::testing::AssertionResult gueltig(const Referenz& ref, const kit::Spiel& spiel) {
     const auto container = spiel.container();
     if (container == ref.ausgeliefert || container == ref.eingebaut) return ::testing::AssertionSuccess();
-    if (s == Szenario::EinbauenUeberAltesAmOrt && container.size() == ref.ausgeliefert.size()) {
-        kit::TempOrdner tmp;
-        kit::schreib_datei(tmp / "ausgeliefert.umd", ref.ausgeliefert);
-        const auto ist = umd::UmdContainer::oeffnen(spiel.umd());
-        const auto soll = umd::UmdContainer::oeffnen(tmp / "ausgeliefert.umd");
-        if (ist && soll && ist->eintraege == soll->eintraege) return ::testing::AssertionSuccess();
+    for (const auto& [name, bytes] : ref.vorher) {
+        if (name == "dynamic-pc.umd" && container == bytes) return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "the container is neither the shipped nor the installed one";
+    return ::testing::AssertionFailure() << "the container is neither the shipped, the installed nor the found one";
 }
 
 // Ends the job before every changing call in turn (and in the middle of
@@ -283,7 +280,7 @@ void ueberall_abbrechen(Szenario s) {
     };
     std::vector<Lauf> laeufe;
     // Torn writes where their kinds first occur: the install's temporary
-    // files and new container, and the write-backs in place. The other jobs
+    // files and new container, and the take-back's copy. The other jobs
     // write the same kinds through the same code.
     const bool halbe = s == Szenario::Einbauen || s == Szenario::EinbauenUeberAltesAmOrt;
     for (std::size_t k = 1; k <= ref.schritte.size(); ++k) {
@@ -303,7 +300,7 @@ void ueberall_abbrechen(Szenario s) {
                                             << ref.schritte.size() << (l.halb ? ", half written" : ""));
             const kit::Spiel& spiel = *l.spiel;
             EXPECT_EQ(kind_abwarten(l.prozess), ABGEBROCHEN) << "the job did not reach this call";
-            EXPECT_TRUE(gueltig(s, ref, spiel));
+            EXPECT_TRUE(gueltig(ref, spiel));
             EXPECT_EQ(text(fenster::wiederherstellen(spiel.exe())), "original restored.");
             EXPECT_EQ(spiel.container(), ref.ausgeliefert);
             const einbau::Lage lage = spiel.lage();
