@@ -1,6 +1,7 @@
 #include "einbau_baustellen.hpp"
 
 #include "baustelle.hpp"
+#include "einbau_texturpaket.hpp"
 
 namespace einbau {
 
@@ -52,8 +53,8 @@ Baustellen::Baustellen()
       baue_paket_wachsend(einbau::baue_paket_wachsend),
       baue_paket_gleicher_groesse(noch_nicht("Waffenpaket gleicher Groesse (einbau::baue_paket_gleicher_groesse)")),
       einbauen_an_ort(noch_nicht("Einbau am Ort (einbau::einbauen_an_ort)")),
-      service_atlas(noch_nicht("Neuentwurfs-Atlas (einbau::service_atlas)")),
-      texturpaket_bauen_voll(noch_nicht("Waffentexturpaket (einbau::texturpaket_bauen_voll)")),
+      service_atlas(einbau::service_atlas),
+      texturpaket_bauen_voll(einbau::texturpaket_bauen_voll),
       taucher_einsetzen(noch_nicht("Taucheranzug (einbau::taucher_einsetzen)")),
       brille_paket_bauen(noch_nicht("Sam-Paket mit Kopf und Brille (einbau::brille_paket_bauen)")),
       sam_tex_da_brille(noch_nicht("DA-Brillenblaetter (einbau::sam_tex_da_brille)")) {}

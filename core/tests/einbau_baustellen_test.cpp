@@ -29,6 +29,9 @@ TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
     const upkg::Paket paket;
     const skelett::SkeletalMesh skelett{};
     const dasam::DaHaut haut;
+    einbau::Wunsch fiveseven_wunsch;
+    fiveseven_wunsch.modellstufe = 4;
+    fiveseven_wunsch.service_ordner = "x";
     const std::vector<std::pair<std::string, std::function<std::string()>>> faelle{
         {"fase_mit_tabu", [&] { return fehlertext(b.fase_mit_tabu(mesh, 0.045f, 2, 18.0f, {})); }},
         {"rohrvorlage_lesen", [&] { return fehlertext(b.rohrvorlage_lesen({})); }},
@@ -67,8 +70,7 @@ TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
         {"verpflanzen", [&] { return fehlertext(b.verpflanzen({}, paket, haut, {}, {}, std::nullopt)); }},
         {"baue_paket_gleicher_groesse", [&] { return fehlertext(b.baue_paket_gleicher_groesse({}, {}, b)); }},
         {"einbauen_an_ort", [&] { return fehlertext(b.einbauen_an_ort({}, {}, b)); }},
-        {"service_atlas", [&] { return fehlertext(b.service_atlas({}, {}, b)); }},
-        {"texturpaket_bauen_voll", [&] { return fehlertext(b.texturpaket_bauen_voll({}, 2, {}, {}, {})); }},
+        {"service_atlas", [&] { return fehlertext(b.service_atlas(fiveseven_wunsch, {}, b)); }},
         {"taucher_einsetzen", [&] { return fehlertext(b.taucher_einsetzen({}, {}, {}, {}, 1024, b)); }},
         {"brille_paket_bauen",
          [&] { return fehlertext(b.brille_paket_bauen({}, 2, 2, std::nullopt, 0.3f, std::nullopt, nullptr, {}, b)); }},

@@ -304,8 +304,6 @@ TEST(Einbau, UngebautesHaeltKlarVorJederSicherung) {
              a.wunsch.fiveseven_buendel = einbau::Buendel({});
          }),
          "Noch nicht gebaut: Five-seveN-Teile (fiveseven::zerlegen_aus)"},
-        {mit([](Auswahl& a) { a.wunsch.textur_modus = 2; }),
-         "Noch nicht gebaut: Waffentexturpaket (einbau::texturpaket_bauen_voll)"},
         {mit([](Auswahl& a) { a.wunsch.sam_umbau = true; }),
          "Noch nicht gebaut: Sam-Paket mit Kopf und Brille (einbau::brille_paket_bauen)"},
         {mit([](Auswahl& a) { a.wunsch.taucher = {{einbau::Tauchziel::A, einbau::Tauchanzug::Swat}}; }),
