@@ -228,8 +228,6 @@ Ergebnis<void> container_aufraeumen(const Lage& lage, Bericht& bericht);
 // The bytes of the first entry (directory order) whose name ends with `name`.
 Ergebnis<std::vector<std::uint8_t>> eintrag_aus_container(const Lage& lage, std::string_view name);
 Ergebnis<std::vector<std::uint8_t>> paket_aus_container(const Lage& lage);
-// Writes bytes at a position of an existing file (never created or emptied).
-Ergebnis<void> schreibe_an(const std::filesystem::path& pfad, std::uint64_t position, std::span<const std::uint8_t> bytes);
 
 // ---------------------------------------------------------------------------
 // The verified container swap and the restore.
@@ -250,6 +248,13 @@ datei::Ergebnis<void> schritt(const Stoerung& stoerung, Schritt s);
 // "Getauscht." to the report.
 Ergebnis<void> container_ersetzen(const Lage& lage, std::span<const Eintrag> ersatz, Bericht& bericht,
                                   const Stoerung& stoerung = {});
+
+// Puts `neu` at `position` of the container without ever leaving the game
+// folder without a whole container: a written, compared and flushed copy
+// takes the old one's place in one rename. Every failure removes the copy
+// and leaves the container as it was.
+Ergebnis<void> an_ort_schreiben(const Lage& lage, std::uint64_t position, std::span<const std::uint8_t> neu,
+                                const Stoerung& stoerung = {});
 
 // Compares `laenge` bytes of two open files piece by piece, each piece at most
 // as long as the (equally long) buffers.

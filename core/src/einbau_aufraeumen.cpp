@@ -40,7 +40,7 @@ Ergebnis<void> zurueckschreiben(const Lage& lage, const umd::UmdContainer& c, st
             return std::unexpected(text::f("{}: passt nicht zum Container (Offset {}, {} Bytes) -- nichts zurueckgeschrieben",
                                            name, pos, bytes.size()));
         }
-        PRUEFE(schreibe_an(lage.umd_datei, pos, bytes));
+        PRUEFE(an_ort_schreiben(lage, pos, bytes));
         bericht.push_back(text::f("{}: {} Bytes im Container zurueckgeschrieben", name, bytes.size()));
     }
     // A backup left behind would be written back again over a later install.
@@ -84,10 +84,5 @@ Ergebnis<std::vector<std::uint8_t>> eintrag_aus_container(const Lage& lage, std:
 }
 
 Ergebnis<std::vector<std::uint8_t>> paket_aus_container(const Lage& lage) { return eintrag_aus_container(lage, PAKET); }
-
-Ergebnis<void> schreibe_an(const std::filesystem::path& pfad, std::uint64_t position, std::span<const std::uint8_t> bytes) {
-    VERSUCH(d, mit_anzeige(datei::Datei::aendern(pfad)));
-    return mit_anzeige(d.schreibe_an(position, bytes));
-}
 
 }  // namespace einbau

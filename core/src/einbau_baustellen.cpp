@@ -1,6 +1,7 @@
 #include "einbau_baustellen.hpp"
 
 #include "baustelle.hpp"
+#include "einbau_an_ort.hpp"
 #include "einbau_texturpaket.hpp"
 
 namespace einbau {
@@ -51,8 +52,10 @@ Baustellen::Baustellen()
       hautplan(noch_nicht("Hautplan (dasam::hautplan)")),
       verpflanzen(dasam::verpflanzen),
       baue_paket_wachsend(einbau::baue_paket_wachsend),
-      baue_paket_gleicher_groesse(noch_nicht("Waffenpaket gleicher Groesse (einbau::baue_paket_gleicher_groesse)")),
-      einbauen_an_ort(noch_nicht("Einbau am Ort (einbau::einbauen_an_ort)")),
+      baue_paket_gleicher_groesse(einbau::baue_paket_gleicher_groesse),
+      einbauen_an_ort([](const Lage& lage, Wunsch w, const Baustellen& b) {
+          return einbau::einbauen_an_ort(lage, std::move(w), b);
+      }),
       service_atlas(einbau::service_atlas),
       texturpaket_bauen_voll(einbau::texturpaket_bauen_voll),
       taucher_einsetzen(noch_nicht("Taucheranzug (einbau::taucher_einsetzen)")),

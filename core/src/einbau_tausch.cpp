@@ -151,4 +151,83 @@ Ergebnis<void> container_ersetzen(const Lage& lage, std::span<const Eintrag> ers
     return {};
 }
 
+namespace {
+
+constexpr std::uint64_t kKopierblock = std::uint64_t{8} << 20;
+constexpr std::size_t kVergleichsblock = std::size_t{1} << 20;
+
+// The container with `neu` over the range at `position`, written to the
+// path of a new container by copying the old one in blocks.
+Ergebnis<void> kopie_schreiben(const Lage& lage, std::uint64_t position, std::span<const std::uint8_t> neu) {
+    VERSUCH(alt, mit_anzeige(datei::Datei::lesen(lage.umd_datei)));
+    VERSUCH(laenge, mit_anzeige(alt.groesse()));
+    VERSUCH(kopie, mit_anzeige(datei::Datei::erzeugen(lage.neubau())));
+    std::vector<std::uint8_t> puffer(static_cast<std::size_t>(std::min(laenge, kKopierblock)));
+    const std::uint64_t ende = position + neu.size();
+    for (std::uint64_t pos = 0; pos < laenge;) {
+        const auto stueck = std::span(puffer).first(static_cast<std::size_t>(std::min(laenge - pos, kKopierblock)));
+        PRUEFE(mit_anzeige(alt.lies_an(pos, stueck)));
+        const std::uint64_t von = std::max(pos, position);
+        const std::uint64_t bis = std::min(pos + stueck.size(), ende);
+        if (von < bis) std::memcpy(stueck.data() + (von - pos), neu.data() + (von - position), bis - von);
+        PRUEFE(mit_anzeige(kopie.schreibe_an(pos, stueck)));
+        pos += stueck.size();
+    }
+    return {};
+}
+
+// The copy against the container: as long, the range holding `neu`, every
+// other byte the old one.
+Ergebnis<void> kopie_pruefen(const Lage& lage, std::uint64_t position, std::span<const std::uint8_t> neu) {
+    VERSUCH(alt, mit_anzeige(datei::Datei::lesen(lage.umd_datei)));
+    VERSUCH(kopie, mit_anzeige(datei::Datei::lesen(lage.neubau())));
+    VERSUCH(laenge, mit_anzeige(alt.groesse()));
+    VERSUCH(kopie_laenge, mit_anzeige(kopie.groesse()));
+    if (kopie_laenge != laenge) return std::unexpected(text::f("{} statt {} B", kopie_laenge, laenge));
+    VERSUCH(bereich, mit_anzeige(kopie.lies_stueck(position, neu.size())));
+    if (!std::ranges::equal(bereich, neu)) return std::unexpected(text::f("Bereich an Offset {} weicht ab", position));
+    std::vector<std::uint8_t> puffer_alt(kVergleichsblock), puffer_kopie(kVergleichsblock);
+    const std::uint64_t ende = position + neu.size();
+    VERSUCH(vorne, inhalte_gleich(alt, 0, kopie, 0, position, puffer_alt, puffer_kopie));
+    VERSUCH(hinten, inhalte_gleich(alt, ende, kopie, ende, laenge - ende, puffer_alt, puffer_kopie));
+    if (!vorne || !hinten)
+        return std::unexpected(text::f("Bytes ausserhalb des Bereichs an Offset {} weichen ab", position));
+    return {};
+}
+
+}  // namespace
+
+Ergebnis<void> an_ort_schreiben(const Lage& lage, std::uint64_t position, std::span<const std::uint8_t> neu,
+                                const Stoerung& stoerung) {
+    // A stale copy of an earlier failed run; usually there is none.
+    (void)datei::loesche(lage.neubau());
+    auto verwerfen = [&](std::string text) -> Ergebnis<void> {
+        if (schritt(stoerung, Schritt::Loeschen)) (void)datei::loesche(lage.neubau());
+        return std::unexpected(std::move(text));
+    };
+    auto geschrieben = mit_anzeige(schritt(stoerung, Schritt::Schreiben));
+    if (geschrieben) geschrieben = kopie_schreiben(lage, position, neu);
+    if (!geschrieben) return verwerfen(text::f("Neubau: {}", geschrieben.error()));
+
+    auto geprueft = mit_anzeige(schritt(stoerung, Schritt::Vergleichen));
+    if (geprueft) geprueft = kopie_pruefen(lage, position, neu);
+    if (!geprueft) return verwerfen(text::f("Nachpruefung fehlgeschlagen, nichts getauscht: {}", geprueft.error()));
+
+    auto fest = schritt(stoerung, Schritt::AufPlatte);
+    if (fest) {
+        auto d = datei::Datei::aendern(lage.neubau());
+        if (d) {
+            fest = d->auf_platte();
+        } else {
+            fest = std::unexpected(d.error());
+        }
+    }
+    if (!fest) return verwerfen(text::f("Neubau: {}", fest.error().anzeige()));
+
+    auto getauscht = schritt(stoerung, Schritt::Umbenennen);
+    if (getauscht) getauscht = datei::umbenenne(lage.neubau(), lage.umd_datei);
+    if (!getauscht) return verwerfen(text::f("Umbenennen: {}", getauscht.error().anzeige()));
+    return {};
+}
+
 }  // namespace einbau

@@ -38,7 +38,7 @@ void an_ort_geaendert(const kit::Spiel& spiel, std::string_view eintrag, std::st
     const auto e = eintrag_von(spiel, eintrag);
     const auto alt = spiel.eintrag(eintrag);
     kit::schreib_datei(spiel.system() / name, bak(e.offset, alt));
-    ASSERT_TRUE(einbau::schreibe_an(spiel.umd(), e.offset, kit::Bytes(alt.size(), 0xEE)));
+    ASSERT_TRUE(einbau::an_ort_schreiben(spiel.lage(), e.offset, kit::Bytes(alt.size(), 0xEE)));
 }
 
 kit::UmdBau versteckt(kit::UmdBau bau) {
@@ -191,18 +191,6 @@ TEST(EintragAusContainer, GroesseHinterDemDateiendeWirdNichtAngelegt) {
     s.bytes(kit::umd_fuss(dir, static_cast<std::uint32_t>(s.groesse() + 20)));
     kit::schreib_datei(spiel.umd(), s.fertig());
     EXPECT_EQ(einbau::eintrag_aus_container(spiel.lage(), "riese").error(), datei::IoFehler::dateiende().anzeige());
-}
-
-TEST(SchreibeAn, NurInEineBestehendeDatei) {
-    kit::TempOrdner t;
-    const auto p = t / "datei";
-    kit::schreib_datei(p, kit::Bytes{1, 2, 3, 4, 5});
-    ASSERT_TRUE(einbau::schreibe_an(p, 1, kit::Bytes{9, 9}));
-    EXPECT_EQ(kit::lies_datei(p), (kit::Bytes{1, 9, 9, 4, 5}));
-    const auto fehlt = einbau::schreibe_an(t / "fehlt", 0, kit::Bytes{1});
-    ASSERT_FALSE(fehlt);
-    EXPECT_NE(fehlt.error().find("(os error "), std::string::npos) << fehlt.error();
-    EXPECT_FALSE(fs::exists(t / "fehlt"));
 }
 
 }  // namespace

@@ -68,8 +68,6 @@ TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
         {"tabu_materialien", [&] { return fehlertext(b.tabu_materialien({}, paket, {})); }},
         {"hautplan", [&] { return fehlertext(b.hautplan({}, skelett, paket, {})); }},
         {"verpflanzen", [&] { return fehlertext(b.verpflanzen({}, paket, haut, {}, {}, std::nullopt)); }},
-        {"baue_paket_gleicher_groesse", [&] { return fehlertext(b.baue_paket_gleicher_groesse({}, {}, b)); }},
-        {"einbauen_an_ort", [&] { return fehlertext(b.einbauen_an_ort({}, {}, b)); }},
         {"service_atlas", [&] { return fehlertext(b.service_atlas(fiveseven_wunsch, {}, b)); }},
         {"taucher_einsetzen", [&] { return fehlertext(b.taucher_einsetzen({}, {}, {}, {}, 1024, b)); }},
         {"brille_paket_bauen",
