@@ -43,25 +43,45 @@ std::optional<Kopf> kopf(std::span<const std::uint8_t> png) {
     return Kopf{png[24], png[25]};
 }
 
-// The decoder copies each IDAT chunk's data into a buffer it allocates with
-// the first data; an empty IDAT before any data is copied to a null pointer,
-// which is undefined even for zero bytes. Empty chunks add nothing to the
-// image data, so a copy without them decodes the same. Absent when there are
-// none (the usual case): the bytes are then decoded as they are.
-std::optional<std::vector<std::uint8_t>> ohne_leere_idat(std::span<const std::uint8_t> png) {
+// What the decoder meets in the chunks before IEND (it never looks further),
+// looked at before it runs.
+struct Chunks {
+    // Where the empty IDAT chunks start. The decoder copies each IDAT chunk's
+    // data into a buffer it allocates with the first data; an empty IDAT
+    // before any data is copied to a null pointer, which is undefined even
+    // for zero bytes.
+    std::vector<std::size_t> leere_idat;
+    // An IDAT chunk claims more data than follow it. The decoder reserves
+    // room for all it claims (up to 4 GiB) before it finds them missing.
+    bool idat_zu_lang = false;
+};
+
+Chunks chunks(std::span<const std::uint8_t> png) {
     static constexpr std::uint8_t idat[4] = {'I', 'D', 'A', 'T'};
+    static constexpr std::uint8_t iend[4] = {'I', 'E', 'N', 'D'};
+    Chunks c;
     // Chunks: length (big-endian), type, data, CRC. The decoder takes a chunk
     // as soon as its length and type are there.
-    std::vector<std::size_t> leere;
     for (std::size_t p = 8; p + 8 <= png.size();) {
         const std::uint64_t laenge = std::uint64_t{png[p]} << 24 | png[p + 1] << 16 | png[p + 2] << 8 | png[p + 3];
-        if (laenge == 0 && std::equal(std::begin(idat), std::end(idat), png.begin() + static_cast<std::ptrdiff_t>(p + 4))) {
-            leere.push_back(p);
+        const auto typ = png.subspan(p + 4, 4);
+        if (std::ranges::equal(typ, iend)) break;
+        const bool ist_idat = std::ranges::equal(typ, idat);
+        if (ist_idat && laenge == 0) c.leere_idat.push_back(p);
+        const std::uint64_t rest = png.size() - p - 8;
+        if (laenge > rest) {
+            c.idat_zu_lang = ist_idat;
+            break;
         }
-        if (laenge + 4 > png.size() - p - 8) break;
+        if (laenge + 4 > rest) break;
         p += 12 + static_cast<std::size_t>(laenge);
     }
-    if (leere.empty()) return std::nullopt;
+    return c;
+}
+
+// Empty chunks add nothing to the image data, so a copy without them decodes
+// the same.
+std::vector<std::uint8_t> ohne(std::span<const std::uint8_t> png, const std::vector<std::size_t>& leere) {
     std::vector<std::uint8_t> kopie;
     kopie.reserve(png.size());
     std::size_t von = 0;
@@ -83,8 +103,14 @@ std::string decoder_fehler() {
 }  // namespace
 
 std::expected<Bild, std::string> lese_bytes(std::span<const std::uint8_t> png) {
-    const auto ohne_leere = ohne_leere_idat(png);
-    if (ohne_leere) png = *ohne_leere;
+    const auto c = chunks(png);
+    // The decoder's own reason for data that end inside a chunk.
+    if (c.idat_zu_lang) return std::unexpected("outofdata");
+    std::vector<std::uint8_t> ohne_leere;
+    if (!c.leere_idat.empty()) {
+        ohne_leere = ohne(png, c.leere_idat);
+        png = ohne_leere;
+    }
     if (png.size() > static_cast<std::size_t>(INT_MAX)) {
         return std::unexpected(text::f("PNG mit {} Byte ist zu gross", png.size()));
     }

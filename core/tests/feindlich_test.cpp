@@ -97,6 +97,9 @@ std::vector<Leser> alle_leser(const kit::TempOrdner& ordner) {
     const Bytes textur_tags = kit::Tags(textur_namen).byte("Format", 3).ganz("USize", 4).ganz("VSize", 4).fertig();
     const Bytes textur_objekt = kit::textur_objekt(textur_tags, {{Bytes(8, 1), 4, 4}, {Bytes(8, 2), 2, 2}}, kBasis);
     const auto textur_liste = textur_namen.liste();
+    kit::Namen paletten_namen;
+    const Bytes palette = kit::palette_objekt(kit::Tags(paletten_namen).fertig(), {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}});
+    const auto paletten_liste = paletten_namen.liste();
 
     const Bytes strom = kit::LinBauer()
                             .datei({.name = "Ingredients_obj.usx", .inhalt = Bytes(40, 3)})
@@ -111,6 +114,8 @@ std::vector<Leser> alle_leser(const kit::TempOrdner& ordner) {
     return {
         {"Texturobjekt", textur_objekt, [=](Bereich b) { return kit::probe::textur_objekt(b, textur_liste); },
          [=](Bereich b) { return textur::lese(b, textur_liste).has_value(); }, Praefixe::Anderswo, true},
+        {"Palettenobjekt", palette, [=](Bereich b) { return kit::probe::textur_objekt(b, paletten_liste); },
+         [=](Bereich b) { return textur::lese_palette(b, paletten_liste).has_value(); }, Praefixe::Scheitern, true},
         // A cut stream gives what it holds.
         {"Lin-Strom", strom, kit::probe::lin_strom,
          [](Bereich b) { return dagent::datei_auszug(b, "Ingredients_obj.usx").has_value(); }, Praefixe::Beliebig, true},

@@ -11,6 +11,13 @@
 
 using bild::Pixel;
 
+#ifdef __SANITIZE_ADDRESS__
+// An allocation above 1 GiB fails here instead of reserving address space, as
+// it would in the 32-bit program: a decoder that reserves what a chunk claims
+// then says "outofmem" instead of naming the missing data.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=1024"; }
+#endif
+
 namespace {
 
 kit::Bytes mit_signatur(std::initializer_list<kit::Bytes> chunks) {
@@ -115,6 +122,14 @@ TEST(PngLesen, KaputteDatenGebenDenTextDesDecoders) {
     // before it allocates anything.
     const kit::Bytes riesig = mit_signatur({kit::png_chunk("IHDR", kit::Bytes{0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20, 8, 6, 0, 0, 0})});
 
+    // An IDAT claiming 2 GiB with ten bytes behind it: refused before the
+    // decoder reserves room for what it claims. Behind IEND it is never read.
+    const kit::Bytes ueberlang{0x7F, 0xFF, 0xFF, 0xFF, 'I', 'D', 'A', 'T', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    kit::Bytes datenblock_zu_lang(datei.begin(), datei.begin() + 33);
+    datenblock_zu_lang.insert(datenblock_zu_lang.end(), ueberlang.begin(), ueberlang.end());
+    kit::Bytes nach_dem_ende = datei;
+    nach_dem_ende.insert(nach_dem_ende.end(), ueberlang.begin(), ueberlang.end());
+
     struct Fall {
         const char* name;
         kit::Bytes daten;
@@ -129,6 +144,7 @@ TEST(PngLesen, KaputteDatenGebenDenTextDesDecoders) {
         {"kaputter Deflate-Block", falscher_block, "PNG nicht dekodierbar"},
         {"Breite 0", null_breit, "0-pixel image"},
         {"unplausible Groesse", riesig, "too large"},
+        {"Datenblock laenger als die Datei", datenblock_zu_lang, "outofdata"},
     };
     for (const auto& f : faelle) {
         const auto bild = bild::pngweg::lese_bytes(f.daten);
@@ -137,6 +153,7 @@ TEST(PngLesen, KaputteDatenGebenDenTextDesDecoders) {
     }
     // The decoder keeps no state between calls.
     EXPECT_TRUE(bild::pngweg::lese_bytes(datei).has_value());
+    EXPECT_TRUE(bild::pngweg::lese_bytes(nach_dem_ende).has_value());
 }
 
 // Empty IDAT chunks are legal and add nothing; one in front of all data once

@@ -28,6 +28,8 @@ constexpr std::uint64_t kopie_max = 1u << 20;
 // first few only: each may span all the bytes, and asking about each would
 // make a run quadratic in its input.
 constexpr std::size_t einige = 8;
+// Sides of the pictures decoded from records.
+constexpr std::uint32_t klein = 128;
 
 }  // namespace
 
@@ -227,7 +229,12 @@ Befund textur_objekt(std::span<const std::uint8_t> bytes, std::span<const std::s
     textur::lese_palette(bytes, namen);
     const auto t = textur::lese(bytes, namen);
     if (!t) return std::nullopt;
-    for (std::size_t i = 0; i < std::min(t->mips.size(), einige); ++i) textur::nach_rgba(*t, i);
+    // A mip's picture has the size its record claims, up to 8192 x 8192 and
+    // zero-filled where data are missing: decoding is the mip probe's, with
+    // the sides kept small; here only mips that small are decoded.
+    for (std::size_t i = 0; i < std::min(t->mips.size(), einige); ++i) {
+        if (t->mips[i].breite <= klein && t->mips[i].hoehe <= klein) textur::nach_rgba(*t, i);
+    }
     const auto neu = textur::schreibe(bytes, namen, *t, 0x1000);
     if (!neu) return std::nullopt;
     const auto wieder = textur::lese(*neu, namen);
