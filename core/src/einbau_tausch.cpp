@@ -2,6 +2,7 @@
 // the old one, compared with it, and only then renamed over it.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "einbau.hpp"
 #include "ergebnis.hpp"
@@ -59,6 +60,33 @@ Ergebnis<void> auf_platte(const std::filesystem::path& neu, const Stoerung& stoe
     PRUEFE(mit_anzeige(schritt(stoerung, Schritt::AufPlatte)));
     VERSUCH(d, mit_anzeige(datei::Datei::aendern(neu)));
     return mit_anzeige(d.auf_platte());
+}
+
+// The new container System/dynamic-pc.umd.neu written by `schreiben`, checked
+// against the old one by `pruefen`, put on disk and renamed over the old one.
+// Every failure removes the new file (it may be as large as the container)
+// and leaves the old container as it was.
+Ergebnis<void> neubau_tauschen(const Lage& lage, const Stoerung& stoerung,
+                               const std::function<Ergebnis<void>()>& schreiben,
+                               const std::function<Ergebnis<void>()>& pruefen) {
+    const auto neu = lage.neubau();
+    // A stale file of an earlier failed run; usually there is none.
+    (void)datei::loesche(neu);
+    auto verwerfen = [&](std::string text) -> Ergebnis<void> {
+        if (schritt(stoerung, Schritt::Loeschen)) (void)datei::loesche(neu);
+        return std::unexpected(std::move(text));
+    };
+
+    auto geschrieben = mit_anzeige(schritt(stoerung, Schritt::Schreiben));
+    if (geschrieben) geschrieben = schreiben();
+    if (!geschrieben) return verwerfen(text::f("Neubau: {}", geschrieben.error()));
+    if (auto r = pruefen(); !r) return verwerfen(text::f("Nachpruefung fehlgeschlagen, nichts getauscht: {}", r.error()));
+    if (auto r = auf_platte(neu, stoerung); !r) return verwerfen(text::f("Neubau: {}", r.error()));
+
+    auto getauscht = schritt(stoerung, Schritt::Umbenennen);
+    if (getauscht) getauscht = datei::umbenenne(neu, lage.umd_datei);
+    if (!getauscht) return verwerfen(text::f("Umbenennen: {}", getauscht.error().anzeige()));
+    return {};
 }
 
 // The new container against the old one: same entries in the same order,
@@ -123,30 +151,19 @@ Ergebnis<void> container_ersetzen(const Lage& lage, std::span<const Eintrag> ers
     VERSUCH(alt, mit_anzeige(umd::UmdContainer::oeffnen(lage.umd_datei)));
     VERSUCH(aufgeloest, aufloesen(alt, ersatz));
     const auto neu = lage.neubau();
-    // A stale file of an earlier failed run; usually there is none.
-    (void)datei::loesche(neu);
-    // Every failure from here on removes the new file: it may be as large as
-    // the container, and the old container stays as it was.
-    auto verwerfen = [&](std::string text) -> Ergebnis<void> {
-        if (schritt(stoerung, Schritt::Loeschen)) (void)datei::loesche(neu);
-        return std::unexpected(std::move(text));
-    };
-
-    auto geschrieben = mit_anzeige(schritt(stoerung, Schritt::Schreiben));
-    if (geschrieben) geschrieben = mit_anzeige(alt.ersetze_mehrere(aufgeloest.ersetzungen, neu));
-    if (!geschrieben) return verwerfen(text::f("Neubau: {}", geschrieben.error()));
-    const auto groesse = datei::metadaten(neu);
-    bericht.push_back(text::f("Container neu gebaut: {} B", groesse ? groesse->groesse : 0));
-
-    if (auto r = nachpruefen(alt, neu, aufgeloest.je_eintrag, stoerung); !r) {
-        return verwerfen(text::f("Nachpruefung fehlgeschlagen, nichts getauscht: {}", r.error()));
-    }
-    bericht.push_back("Nachgeprueft: alle 20.252 Eintraege ausgerichtet, alle anderen bytegleich");
-    if (auto r = auf_platte(neu, stoerung); !r) return verwerfen(text::f("Neubau: {}", r.error()));
-
-    auto getauscht = schritt(stoerung, Schritt::Umbenennen);
-    if (getauscht) getauscht = datei::umbenenne(neu, lage.umd_datei);
-    if (!getauscht) return verwerfen(text::f("Umbenennen: {}", getauscht.error().anzeige()));
+    PRUEFE(neubau_tauschen(
+        lage, stoerung,
+        [&]() -> Ergebnis<void> {
+            PRUEFE(mit_anzeige(alt.ersetze_mehrere(aufgeloest.ersetzungen, neu)));
+            const auto groesse = datei::metadaten(neu);
+            bericht.push_back(text::f("Container neu gebaut: {} B", groesse ? groesse->groesse : 0));
+            return {};
+        },
+        [&]() -> Ergebnis<void> {
+            PRUEFE(nachpruefen(alt, neu, aufgeloest.je_eintrag, stoerung));
+            bericht.push_back("Nachgeprueft: alle 20.252 Eintraege ausgerichtet, alle anderen bytegleich");
+            return {};
+        }));
     bericht.push_back("Getauscht.");
     return {};
 }
@@ -199,35 +216,12 @@ Ergebnis<void> kopie_pruefen(const Lage& lage, std::uint64_t position, std::span
 
 Ergebnis<void> an_ort_schreiben(const Lage& lage, std::uint64_t position, std::span<const std::uint8_t> neu,
                                 const Stoerung& stoerung) {
-    // A stale copy of an earlier failed run; usually there is none.
-    (void)datei::loesche(lage.neubau());
-    auto verwerfen = [&](std::string text) -> Ergebnis<void> {
-        if (schritt(stoerung, Schritt::Loeschen)) (void)datei::loesche(lage.neubau());
-        return std::unexpected(std::move(text));
-    };
-    auto geschrieben = mit_anzeige(schritt(stoerung, Schritt::Schreiben));
-    if (geschrieben) geschrieben = kopie_schreiben(lage, position, neu);
-    if (!geschrieben) return verwerfen(text::f("Neubau: {}", geschrieben.error()));
-
-    auto geprueft = mit_anzeige(schritt(stoerung, Schritt::Vergleichen));
-    if (geprueft) geprueft = kopie_pruefen(lage, position, neu);
-    if (!geprueft) return verwerfen(text::f("Nachpruefung fehlgeschlagen, nichts getauscht: {}", geprueft.error()));
-
-    auto fest = schritt(stoerung, Schritt::AufPlatte);
-    if (fest) {
-        auto d = datei::Datei::aendern(lage.neubau());
-        if (d) {
-            fest = d->auf_platte();
-        } else {
-            fest = std::unexpected(d.error());
-        }
-    }
-    if (!fest) return verwerfen(text::f("Neubau: {}", fest.error().anzeige()));
-
-    auto getauscht = schritt(stoerung, Schritt::Umbenennen);
-    if (getauscht) getauscht = datei::umbenenne(lage.neubau(), lage.umd_datei);
-    if (!getauscht) return verwerfen(text::f("Umbenennen: {}", getauscht.error().anzeige()));
-    return {};
+    return neubau_tauschen(
+        lage, stoerung, [&] { return kopie_schreiben(lage, position, neu); },
+        [&]() -> Ergebnis<void> {
+            PRUEFE(mit_anzeige(schritt(stoerung, Schritt::Vergleichen)));
+            return kopie_pruefen(lage, position, neu);
+        });
 }
 
 }  // namespace einbau
