@@ -6,6 +6,7 @@
 #include "einbau.hpp"
 #include "hud.hpp"
 #include "kit/bytes.hpp"
+#include "kit/einbau_spiel.hpp"
 #include "kit/hud.hpp"
 #include "kit/paket.hpp"
 #include "kit/skelett.hpp"
@@ -30,15 +31,7 @@ kit::Bytes waffenpaket(int objekte) {
 }
 
 // Sam's package; a rebuilt head carries more render vertices than wedges.
-kit::Bytes sam_paket(std::size_t zusatz, std::string_view name = "SamA") {
-    auto bau = kit::skelett_beispiel();
-    for (std::size_t i = 0; i < zusatz; ++i) bau.vertices.push_back(bau.vertices.back());
-    const auto o = bau.baue();
-    auto p = kit::PaketBauer::layout_b();
-    for (const auto& n : o.namen) p.name(n);
-    p.objekt("SkeletalMesh", name, o.daten);
-    return p.bauen();
-}
+using kit::sam_paket;
 
 struct Spiel {
     kit::TempOrdner tmp;

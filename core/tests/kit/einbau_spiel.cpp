@@ -30,7 +30,7 @@ UmdBau einbau_container() {
         {std::string(ALARM_DDS), dds(128, 128, "DXT1", 2)},
         {std::string(WAFFENTEXTUREN), kleines_paket("Texturen")},
         {std::string(QI_DDS), dds(64, 64, "DXT5")},
-        {std::string(HUD_MGB), magma({{"alarm.dds", 128, 128}, {"QI_share_icon.dds", 64, 64}})},
+        {std::string(HUD_LAYOUT), magma({{"alarm.dds", 128, 128}, {"QI_share_icon.dds", 64, 64}})},
         {std::string(SAMPAKET), sam_paket()},
         {std::string(SAMTEXTUREN), kleines_paket("SamTex")},
         {std::string(KARTE_DDS), dds(256, 128)},

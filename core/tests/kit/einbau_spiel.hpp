@@ -13,12 +13,12 @@
 #include "einbau.hpp"
 #include "kit/bytes.hpp"
 #include "kit/container.hpp"
+#include "kit/spiel.hpp"
 
 namespace kit {
 
 inline constexpr std::string_view ALARM_DDS = "Data\\Magma\\DataPC\\Textures\\HUD\\alarm.dds";
 inline constexpr std::string_view QI_DDS = "Data\\Magma\\DataPC\\Textures\\HUD\\QI_share_icon.dds";
-inline constexpr std::string_view HUD_MGB = "Data\\Magma\\DataPC\\hud_PC.mgb";
 inline constexpr std::string_view KARTE_DDS = "Data\\Magma\\DataPC\\Textures\\Maps\\map_bank.dds";
 inline constexpr std::string_view LADEN_DDS = "Data\\Magma\\DataPC\\Textures\\GenLoadings\\01_Panama_loading_2.dds";
 
