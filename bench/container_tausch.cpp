@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "einbau.hpp"
-#include "reader.hpp"
+#include "basis/reader.hpp"
+#include "einbau/einbau.hpp"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "dagent.hpp"
+#include "formate/dagent.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #define STB_DXT_IMPLEMENTATION
 #include <stb_dxt.h>
 
-#include "textur.hpp"
+#include "formate/textur.hpp"
 
 namespace {
 

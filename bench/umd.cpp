@@ -5,7 +5,7 @@
 //   bench_umd [total bytes = 1 GiB] [entries = 20000] [folder = /tmp]
 //
 // The synthetic container and every copy are deleted before the program ends.
-#include "umd.hpp"
+#include "formate/umd.hpp"
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "datei.hpp"
-#include "reader.hpp"
+#include "basis/datei.hpp"
+#include "basis/reader.hpp"
 
 namespace fs = std::filesystem;
 

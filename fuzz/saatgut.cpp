@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "dds.hpp"
+#include "einbau/hud.hpp"
 #include "eingabe.hpp"
-#include "hud.hpp"
+#include "formate/dds.hpp"
+#include "formate/textur.hpp"
 #include "kit/bilder.hpp"
 #include "kit/bytes.hpp"
 #include "kit/container.hpp"
@@ -20,7 +21,6 @@
 #include "kit/props.hpp"
 #include "kit/skelett.hpp"
 #include "kit/textur.hpp"
-#include "textur.hpp"
 
 namespace {
 

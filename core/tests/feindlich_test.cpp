@@ -7,9 +7,18 @@
 
 #include <functional>
 
-#include "dagent.hpp"
-#include "dds.hpp"
-#include "hud.hpp"
+#include "einbau/hud.hpp"
+#include "formate/dagent.hpp"
+#include "formate/dds.hpp"
+#include "formate/objio.hpp"
+#include "formate/pngweg.hpp"
+#include "formate/props.hpp"
+#include "formate/rest.hpp"
+#include "formate/skelett.hpp"
+#include "formate/staticmesh.hpp"
+#include "formate/textur.hpp"
+#include "formate/umd.hpp"
+#include "formate/upkg.hpp"
 #include "kit/bilder.hpp"
 #include "kit/bytes.hpp"
 #include "kit/container.hpp"
@@ -22,15 +31,6 @@
 #include "kit/props.hpp"
 #include "kit/skelett.hpp"
 #include "kit/textur.hpp"
-#include "objio.hpp"
-#include "pngweg.hpp"
-#include "props.hpp"
-#include "rest.hpp"
-#include "skelett.hpp"
-#include "staticmesh.hpp"
-#include "textur.hpp"
-#include "umd.hpp"
-#include "upkg.hpp"
 
 namespace {
 

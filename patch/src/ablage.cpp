@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "ergebnis.hpp"
-#include "text.hpp"
+#include "basis/ergebnis.hpp"
+#include "basis/text.hpp"
 
 namespace fenster {
 

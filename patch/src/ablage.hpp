@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "reader.hpp"
+#include "basis/reader.hpp"
 
 namespace fenster {
 

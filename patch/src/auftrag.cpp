@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "text.hpp"
+#include "basis/text.hpp"
 
 namespace fenster {
 

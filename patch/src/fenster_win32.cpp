@@ -12,8 +12,8 @@
 #include "katalog.hpp"
 #include "masse.hpp"
 #include "titel.hpp"
-#include "zeichnen.hpp"
 #include "win32.hpp"
+#include "zeichnen.hpp"
 
 namespace fenster {
 

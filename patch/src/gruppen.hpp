@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hud.hpp"
-#include "maps.hpp"
+#include "einbau/hud.hpp"
+#include "einbau/maps.hpp"
 
 namespace fenster {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "basis/text.hpp"
 #include "katalog.hpp"
 #include "leinwand.hpp"
-#include "text.hpp"
 
 namespace fenster {
 

@@ -1,7 +1,7 @@
 #include "strassen.hpp"
 
-#include "ergebnis.hpp"
-#include "text.hpp"
+#include "basis/ergebnis.hpp"
+#include "basis/text.hpp"
 
 namespace fenster {
 

@@ -10,7 +10,7 @@
 
 #include "ablage.hpp"
 #include "auftrag.hpp"
-#include "einbau.hpp"
+#include "einbau/einbau.hpp"
 #include "gruppen.hpp"
 
 namespace fenster {

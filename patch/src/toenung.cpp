@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pngweg.hpp"
+#include "formate/pngweg.hpp"
 
 namespace fenster {
 

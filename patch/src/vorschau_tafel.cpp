@@ -1,9 +1,9 @@
 // The PREVIEW panel and the full-window gallery.
 #include <string>
 
+#include "basis/text.hpp"
 #include "katalog.hpp"
 #include "leinwand.hpp"
-#include "text.hpp"
 #include "vorschau.hpp"
 
 namespace fenster {

@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "auftrag.hpp"
-#include "einbau.hpp"
+#include "einbau/einbau.hpp"
+#include "formate/umd.hpp"
 #include "kit/bytes.hpp"
 #include "kit/einbau_spiel.hpp"
 #include "kit/spiel.hpp"
 #include "strassen.hpp"
-#include "umd.hpp"
 
 namespace {
 

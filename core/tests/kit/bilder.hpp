@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bild.hpp"
+#include "formate/bild.hpp"
 
 namespace kit {
 

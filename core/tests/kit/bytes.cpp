@@ -4,7 +4,7 @@
 #include <fstream>
 #include <random>
 
-#include "reader.hpp"
+#include "basis/reader.hpp"
 
 namespace kit {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cassert>
 
+#include "formate/textur.hpp"
 #include "kit/props.hpp"
 #include "kit/textur.hpp"
-#include <textur.hpp>  // the library header, not the kit one
 
 namespace kit {
 

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include <dagent.hpp>  // the library header, not this one
-#include "bild.hpp"
-#include "einbau.hpp"
+#include "einbau/einbau.hpp"
+#include "formate/bild.hpp"
+#include "formate/dagent.hpp"
 #include "kit/bytes.hpp"
 #include "kit/mesh.hpp"
 #include "kit/paket.hpp"

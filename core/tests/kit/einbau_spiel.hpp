@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "einbau.hpp"
+#include "einbau/einbau.hpp"
 #include "kit/bytes.hpp"
 #include "kit/container.hpp"
 #include "kit/spiel.hpp"

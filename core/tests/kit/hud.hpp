@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "formate/bild.hpp"
+#include "formate/umd.hpp"
 #include "kit/bytes.hpp"
 #include "kit/container.hpp"
-#include <bild.hpp>  // the library headers
-#include <umd.hpp>
 
 namespace kit {
 

@@ -9,8 +9,8 @@
 #include <ostream>
 #include <vector>
 
+#include "formate/staticmesh.hpp"
 #include "kit/bytes.hpp"
-#include "staticmesh.hpp"
 
 namespace kit {
 

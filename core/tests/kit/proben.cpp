@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <string_view>
 
-#include "datei.hpp"
-#include "dds.hpp"
-#include "material.hpp"
-#include "objio.hpp"
-#include "pngweg.hpp"
-#include "rest.hpp"
-#include "staticmesh.hpp"
-#include "umd.hpp"
-#include "upkg.hpp"
+#include "basis/datei.hpp"
+#include "formate/dds.hpp"
+#include "formate/material.hpp"
+#include "formate/objio.hpp"
+#include "formate/pngweg.hpp"
+#include "formate/rest.hpp"
+#include "formate/staticmesh.hpp"
+#include "formate/umd.hpp"
+#include "formate/upkg.hpp"
 // The library's headers, not the kit's of the same name.
-#include <dagent.hpp>
-#include <hud.hpp>
-#include <props.hpp>
-#include <skelett.hpp>
+#include "einbau/hud.hpp"
+#include "formate/dagent.hpp"
+#include "formate/props.hpp"
+#include "formate/skelett.hpp"
 
 namespace kit::probe {
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include <textur.hpp>  // the library header, not the kit's
+#include "formate/textur.hpp"
 
 namespace kit::probe {
 

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "bild.hpp"
+#include "formate/bild.hpp"
+#include "formate/textur.hpp"
 #include "kit/bytes.hpp"
 #include "kit/paket.hpp"
-#include <textur.hpp>  // the library header, not kit/textur.hpp
 
 namespace kit {
 

@@ -18,7 +18,7 @@
 #include "kit/paket.hpp"
 
 // Angle brackets: the library header, not this one.
-#include <skelett.hpp>
+#include "formate/skelett.hpp"
 
 namespace kit {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "formate/umd.hpp"
 #include "kit/paket.hpp"
-#include "umd.hpp"
 
 namespace kit {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "hud.hpp"
+#include "basis/text.hpp"
+#include "einbau/hud.hpp"
+#include "einbau/maps.hpp"
 #include "kit/einbau_spiel.hpp"
 #include "kit/hud.hpp"
-#include "maps.hpp"
-#include "text.hpp"
 
 namespace kit {
 

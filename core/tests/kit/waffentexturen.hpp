@@ -6,10 +6,10 @@
 //   kit::Bytes paket = kit::waffentexturen({kit::blatt("FN57_SAM_D", {255, 0, 0, 255}, 16, 16)});
 #pragma once
 
-#include <bild.hpp>  // the library headers
+#include "formate/bild.hpp"
 #include <cstdint>
 #include <string>
-#include <textur.hpp>
+#include "formate/textur.hpp"
 #include <vector>
 
 #include "kit/bytes.hpp"

@@ -27,9 +27,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "einbau/hud.hpp"
 #include "eingabe.hpp"
 #include "gdi_win32.hpp"
-#include "hud.hpp"
 #include "kit/spiel.hpp"
 #include "kit/volles_spiel.hpp"
 #include "masse.hpp"

@@ -1,0 +1,80 @@
+// Outfit transplant: Double Agent outfit skins and sheets from the bundle,
+// the lists that plan a transplant, and the transplant onto one of Sam's suit
+// meshes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "basis/wunsch.hpp"
+#include "formate/bild.hpp"
+#include "formate/skelett.hpp"
+#include "formate/upkg.hpp"
+
+namespace dasam {
+
+template <class T>
+using Ergebnis = std::expected<T, std::string>;
+
+// An outfit skin ("DAHT" record).
+struct DaHaut {
+    std::vector<skelett::RenderVertex> haut_punkte;
+    std::vector<std::array<std::uint16_t, 4>> haut_dreiecke;  // a, b, c, class
+};
+
+struct Bericht {
+    std::vector<std::string> materialien;  // target sections that received skin triangles
+    std::vector<std::string> zeilen;
+};
+
+struct Hautplan {
+    std::vector<std::string> nutzbar;  // body materials, sorted, each once
+    std::vector<std::pair<std::uint16_t, std::string>> leuchten;
+};
+
+struct Verpflanzt {
+    std::vector<std::uint8_t> daten;  // the target's new object bytes
+    Bericht bericht;
+    std::uint32_t dreiecke = 0;
+    std::uint32_t punkte = 0;
+    std::uint32_t band = 0;  // strip length in indices, at most 65,535
+    float deckung = 0;       // binding share, 0 to 1
+    std::uint32_t mager = 0;
+    std::uint32_t rueckfall = 0;
+    std::uint32_t stillgelegt = 0;
+};
+
+// The bundle entry "haut/{name}" as a skin.
+Ergebnis<DaHaut> haut_aus_buendel(std::span<const einbau::Eintrag> buendel, std::string_view hautname);
+
+// The sheets d, n, s: "hautblatt/{name}_{letter}.png", else
+// "hautblatt/gemeinsam_{letter}.png".
+Ergebnis<std::array<bild::Bild, 3>> blaetter_aus_buendel(std::span<const einbau::Eintrag> buendel,
+                                                         std::string_view blattname);
+
+// The functions below cannot fail. They are defined when the transplant
+// lands; until then the pipeline reaches them only through einbau::Baustellen,
+// which answers that they are not built.
+
+// The object bytes of the package's SkeletalMesh "SamA".
+std::optional<std::vector<std::uint8_t>> mund_vorbild(std::span<const std::uint8_t> paket_bytes,
+                                                      const upkg::Paket& paket);
+// The sorted material names of the other skeletal meshes.
+std::vector<std::string> tabu_materialien(std::span<const std::uint8_t> paket_bytes, const upkg::Paket& paket,
+                                          std::span<const std::string> auslassen);
+Hautplan hautplan(std::span<const std::uint8_t> objekt, const skelett::SkeletalMesh& mesh, const upkg::Paket& paket,
+                  std::span<const std::string> tabu);
+
+Ergebnis<Verpflanzt> verpflanzen(std::span<const std::uint8_t> objekt, const upkg::Paket& paket, const DaHaut& haut,
+                                 std::span<const std::string> nutzbar,
+                                 std::span<const std::pair<std::uint16_t, std::string>> leuchten,
+                                 std::optional<std::span<const std::uint8_t>> mund);
+
+}  // namespace dasam

@@ -1,0 +1,34 @@
+#include "basis/schalter.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+#include "basis/text.hpp"
+
+namespace schalter {
+
+std::optional<std::string> text(const char* name) {
+#ifdef _WIN32
+    // The wide call: the narrow one would hand back the value in the ANSI
+    // code page.
+    std::wstring weit(name, name + std::strlen(name));
+    const wchar_t* wert = _wgetenv(weit.c_str());
+    if (!wert) return std::nullopt;
+    bool ersetzt = false;
+    std::string aus = ::text::utf16_verlustig({reinterpret_cast<const std::uint16_t*>(wert), std::wcslen(wert)}, &ersetzt);
+    if (ersetzt) return std::nullopt;
+    return aus;
+#else
+    const char* wert = std::getenv(name);
+    if (!wert) return std::nullopt;
+    const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(wert), std::strlen(wert)};
+    // Valid UTF-8 is exactly what the lossy conversion leaves as it was.
+    std::string aus = ::text::utf8_verlustig(bytes);
+    if (aus.size() != bytes.size() || std::memcmp(aus.data(), wert, bytes.size()) != 0) return std::nullopt;
+    return aus;
+#endif
+}
+
+}  // namespace schalter

@@ -1,0 +1,37 @@
+// Float to integer, the one way every module converts: saturating at the
+// integer type's ends, NaN as 0. A plain cast of NaN or of a value out of
+// range is undefined, and std::clamp lets NaN through.
+#pragma once
+
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <limits>
+
+namespace zahl {
+
+// `wert` truncated toward zero into I; below I's range gives its minimum,
+// above its maximum, NaN gives 0. Callers that need rounding or flooring do
+// it first (std::round, std::floor: exact on every build).
+template <std::integral I, std::floating_point F>
+constexpr I saettigen(F wert) {
+    if (!(wert == wert)) return 0;
+    // Both ends as powers of two, exact in F: the minimum (0 or -2^(N-1))
+    // and one past the maximum (2^N or 2^(N-1)).
+    constexpr F unten = static_cast<F>(std::numeric_limits<I>::min());
+    constexpr F oben = static_cast<F>(std::numeric_limits<I>::max() / 2 + 1) * F(2);
+    if (wert <= unten) return std::numeric_limits<I>::min();
+    if (wert >= oben) return std::numeric_limits<I>::max();
+    return static_cast<I>(wert);
+}
+
+// Rounded half away from zero, then saturated.
+template <std::integral I, std::floating_point F>
+I gerundet(F wert) {
+    return saettigen<I>(std::round(wert));
+}
+
+// A colour or packed-vector byte: rounded half away from zero into 0..255.
+inline std::uint8_t byte_gerundet(float wert) { return gerundet<std::uint8_t>(wert); }
+
+}  // namespace zahl

@@ -1,0 +1,66 @@
+#include "einbau/baustellen.hpp"
+
+#include "basis/baustelle.hpp"
+#include "einbau/an_ort.hpp"
+#include "einbau/sam.hpp"
+#include "einbau/texturpaket.hpp"
+
+namespace einbau {
+
+namespace {
+
+// Stands in for a function that is not written yet and whose own result
+// cannot carry that error.
+auto noch_nicht(std::string_view was) {
+    return [text = baustelle::noch_nicht(was)](auto&&...) { return std::unexpected(text); };
+}
+
+}  // namespace
+
+Baustellen::Baustellen()
+    : fase_mit_tabu(geometrie::fase_mit_tabu),
+      rohrvorlage_lesen(rohre::Vorlage::lesen),
+      runde_muendung_schonend(waffen::runde_muendung_schonend),
+      runde_pistole(waffen::runde_pistole),
+      runde_buegel(waffen::runde_buegel),
+      gewehr_frame_details(waffen::gewehr_frame_details),
+      gewehr_grip_details(waffen::gewehr_grip_details),
+      pistole_rahmen_v2(waffen::pistole_rahmen_v2),
+      pistole_schlitten_v2(waffen::pistole_schlitten_v2),
+      fasen_tabu(noch_nicht("Tabuboxen der Kantenfase (waffen::fasen_tabu)")),
+      muendung_ist_original(noch_nicht("Muendungsprobe (waffen::muendung_ist_original)")),
+      pistole_ist_original(noch_nicht("Daempferprobe (waffen::pistole_ist_original)")),
+      seiten_am_ring(noch_nicht("Seitenzahl am Gewehrring (waffen::seiten_am_ring)")),
+      seiten_am_ring_um(noch_nicht("Seitenzahl am Pistolenring (waffen::seiten_am_ring_um)")),
+      service_zerlegen(service::zerlegen),
+      service_einsetzen(service::einsetzen),
+      ocp_anpassen(service::ocp_anpassen),
+      service_atlas_bauen(service::atlas::bauen),
+      fiveseven_zerlegen(fiveseven::zerlegen),
+      fiveseven_zerlegen_aus(fiveseven::zerlegen_aus),
+      rahmen_einsetzen_mit_laser(&fiveseven::Bauteile::rahmen_einsetzen_mit_laser),
+      fiveseven_atlas_bauen_aus(fiveseven::atlas::bauen_aus),
+      fiveseven_atlas_bauen(fiveseven::atlas::bauen),
+      led_malen(noch_nicht("Laserlampe im Five-seveN-Atlas (fiveseven::Bauteile::led_malen)")),
+      daempfer_anbauen(noch_nicht("Schalldaempfer am DA-Gewehr (daempfer::anbauen)")),
+      da_google_vorbereiten(samkopf::da_google_vorbereiten),
+      brille_plan(samkopf::brille_plan),
+      paket_veredeln_ausser(samkopf::paket_veredeln_ausser),
+      haut_aus_buendel(dasam::haut_aus_buendel),
+      hautblaetter_aus_buendel(dasam::blaetter_aus_buendel),
+      mund_vorbild(noch_nicht("Mundvorbild (dasam::mund_vorbild)")),
+      tabu_materialien(noch_nicht("Tabumaterialien (dasam::tabu_materialien)")),
+      hautplan(noch_nicht("Hautplan (dasam::hautplan)")),
+      verpflanzen(dasam::verpflanzen),
+      baue_paket_wachsend(einbau::baue_paket_wachsend),
+      baue_paket_gleicher_groesse(einbau::baue_paket_gleicher_groesse),
+      einbauen_an_ort([](const Lage& lage, Wunsch w, const Baustellen& b) {
+          return einbau::einbauen_an_ort(lage, std::move(w), b);
+      }),
+      service_atlas(einbau::service_atlas),
+      texturpaket_bauen_voll(einbau::texturpaket_bauen_voll),
+      taucher_einsetzen(einbau::taucher_einsetzen),
+      brille_paket_bauen(einbau::brille_paket_bauen),
+      sam_tex_da_brille(einbau::sam_tex_da_brille) {}
+
+}  // namespace einbau

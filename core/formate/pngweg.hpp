@@ -1,0 +1,30 @@
+// PNG data to RGBA pictures. Every form the decoder expands to 8-bit grey with
+// alpha or to 8- or 16-bit RGBA loads; 16-bit grey is refused.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "formate/bild.hpp"
+
+namespace bild::pngweg {
+
+// Errors are the decoder's own text or "PNG-Form {}/{} kann ich nicht lesen".
+std::expected<Bild, std::string> lese_bytes(std::span<const std::uint8_t> png);
+// Reads the whole file; a failed read gives "{path}: {system error}".
+std::expected<Bild, std::string> lese(const std::filesystem::path& pfad);
+
+}  // namespace bild::pngweg
+
+namespace bild {
+
+inline std::expected<Bild, std::string> lese_png_bytes(std::span<const std::uint8_t> png) {
+    return pngweg::lese_bytes(png);
+}
+
+inline std::expected<Bild, std::string> lese_png(const std::filesystem::path& pfad) { return pngweg::lese(pfad); }
+
+}  // namespace bild

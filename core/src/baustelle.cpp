@@ -1,9 +1,0 @@
-#include "baustelle.hpp"
-
-#include "text.hpp"
-
-namespace baustelle {
-
-std::string noch_nicht(std::string_view was) { return text::f("Noch nicht gebaut: {}", was); }
-
-}  // namespace baustelle

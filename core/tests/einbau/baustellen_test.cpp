@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "einbau/baustellen.hpp"
+
+namespace {
+
+using einbau::Baustellen;
+
+// The error text of a result: a text itself, or a mesh error's display text.
+template <class T>
+std::string fehlertext(const std::expected<T, std::string>& r) {
+    return r ? std::string() : r.error();
+}
+template <class T>
+std::string fehlertext(const std::expected<T, staticmesh::MeshFehler>& r) {
+    return r ? std::string() : r.error().anzeige();
+}
+
+TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
+    const Baustellen b;
+    staticmesh::StaticMesh mesh;
+    const fiveseven::Bauteile teile;
+    bild::Bild bild;
+    dagent::Teil teil;
+    const upkg::Paket paket;
+    const skelett::SkeletalMesh skelett{};
+    const dasam::DaHaut haut;
+    einbau::Wunsch fiveseven_wunsch;
+    fiveseven_wunsch.modellstufe = 4;
+    fiveseven_wunsch.service_ordner = "x";
+    const std::vector<std::pair<std::string, std::function<std::string()>>> faelle{
+        {"fase_mit_tabu", [&] { return fehlertext(b.fase_mit_tabu(mesh, 0.045f, 2, 18.0f, {})); }},
+        {"rohrvorlage_lesen", [&] { return fehlertext(b.rohrvorlage_lesen({})); }},
+        {"runde_muendung_schonend", [&] { return fehlertext(b.runde_muendung_schonend(mesh, 36)); }},
+        {"runde_pistole", [&] { return fehlertext(b.runde_pistole(mesh, 36)); }},
+        {"runde_buegel", [&] { return fehlertext(b.runde_buegel(mesh, 64)); }},
+        {"gewehr_frame_details", [&] { return fehlertext(b.gewehr_frame_details(mesh, 18)); }},
+        {"gewehr_grip_details", [&] { return fehlertext(b.gewehr_grip_details(mesh)); }},
+        {"pistole_rahmen_v2", [&] { return fehlertext(b.pistole_rahmen_v2(mesh)); }},
+        {"pistole_schlitten_v2", [&] { return fehlertext(b.pistole_schlitten_v2(mesh)); }},
+        {"fasen_tabu", [&] { return fehlertext(b.fasen_tabu("FN57_SAM_Slide")); }},
+        {"muendung_ist_original", [&] { return fehlertext(b.muendung_ist_original(mesh)); }},
+        {"pistole_ist_original", [&] { return fehlertext(b.pistole_ist_original(mesh)); }},
+        {"seiten_am_ring", [&] { return fehlertext(b.seiten_am_ring(mesh, 20.039f)); }},
+        {"seiten_am_ring_um", [&] { return fehlertext(b.seiten_am_ring_um(mesh, 14.658f, 0, 4.5661f, 1.5909f)); }},
+        {"service_zerlegen", [&] { return fehlertext(b.service_zerlegen("x")); }},
+        {"service_einsetzen", [&] { return fehlertext(b.service_einsetzen(mesh, {})); }},
+        {"ocp_anpassen", [&] { return fehlertext(b.ocp_anpassen(mesh, 0.5f)); }},
+        {"service_atlas_bauen", [&] { return fehlertext(b.service_atlas_bauen("x", {})); }},
+        {"fiveseven_zerlegen", [&] { return fehlertext(b.fiveseven_zerlegen("x", fiveseven::Fassung::Genau)); }},
+        {"fiveseven_zerlegen_aus", [&] { return fehlertext(b.fiveseven_zerlegen_aus({}, {})); }},
+        {"rahmen_einsetzen_mit_laser", [&] { return fehlertext(b.rahmen_einsetzen_mit_laser(teile, mesh)); }},
+        {"fiveseven_atlas_bauen_aus", [&] { return fehlertext(b.fiveseven_atlas_bauen_aus({}, true, true, 2048)); }},
+        {"fiveseven_atlas_bauen", [&] { return fehlertext(b.fiveseven_atlas_bauen("x", false, false, 4096)); }},
+        {"led_malen", [&] { return fehlertext(b.led_malen(teile, bild)); }},
+        {"daempfer_anbauen", [&] { return fehlertext(b.daempfer_anbauen(teil)); }},
+        {"da_google_vorbereiten", [&] { return fehlertext(b.da_google_vorbereiten({})); }},
+        {"brille_plan", [&] { return fehlertext(b.brille_plan({})); }},
+        {"paket_veredeln_ausser",
+         [&] { return fehlertext(b.paket_veredeln_ausser({}, 2, 2, nullptr, 0.3f, nullptr, nullptr, {})); }},
+        {"haut_aus_buendel", [&] { return fehlertext(b.haut_aus_buendel({}, "SamSwat")); }},
+        {"hautblaetter_aus_buendel", [&] { return fehlertext(b.hautblaetter_aus_buendel({}, "SamSwat")); }},
+        {"mund_vorbild", [&] { return fehlertext(b.mund_vorbild({}, paket)); }},
+        {"tabu_materialien", [&] { return fehlertext(b.tabu_materialien({}, paket, {})); }},
+        {"hautplan", [&] { return fehlertext(b.hautplan({}, skelett, paket, {})); }},
+        {"verpflanzen", [&] { return fehlertext(b.verpflanzen({}, paket, haut, {}, {}, std::nullopt)); }},
+        {"service_atlas", [&] { return fehlertext(b.service_atlas(fiveseven_wunsch, {}, b)); }},
+        {"brille_paket_bauen",
+         [&] { return fehlertext(b.brille_paket_bauen({}, 2, 2, std::nullopt, 0.3f, std::nullopt, nullptr, {}, b)); }},
+    };
+    for (const auto& [name, aufruf] : faelle) {
+        SCOPED_TRACE(name);
+        const std::string text = aufruf();
+        EXPECT_NE(text.find("Noch nicht gebaut: "), std::string::npos) << text;
+        // The window would show these as missing write access.
+        EXPECT_EQ(text.find("Zugriff"), std::string::npos);
+        EXPECT_EQ(text.find("denied"), std::string::npos);
+        EXPECT_EQ(text.find("os error 5"), std::string::npos);
+    }
+}
+
+TEST(Baustellen, EinzelneGliederLassenSichErsetzen) {
+    Baustellen b;
+    b.brille_plan = [](std::span<const std::uint8_t> paket) -> einbau::Ergebnis<std::vector<samkopf::Brilleplan>> {
+        return std::vector<samkopf::Brilleplan>(paket.size());
+    };
+    const std::vector<std::uint8_t> bytes(3);
+    EXPECT_EQ(b.brille_plan(bytes).value().size(), 3u);
+    EXPECT_FALSE(b.da_google_vorbereiten({}).has_value());
+}
+
+TEST(Daempfer, BerichtAlsZeile) {
+    const daempfer::Bericht b{12.5f, 18.25f, 0.8f, 0.0042f, 5.5f, 24, 98, 192, "FN2000_SAM_Frame", 17, 0.25f, 3};
+    EXPECT_EQ(b.anzeige(),
+              "Schalldaempfer: x 12.50..18.25, r 0.80 um y 0.00 z 5.50, 24 Seiten, +98 Vertices / +192 Dreiecke auf "
+              "FN2000_SAM_Frame; 17 Punkte eingezogen (hoechstens 0.25), 3 stehengeblieben");
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include "formate/pngweg.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/bilder.hpp"
+#include "kit/bytes.hpp"
+#include "kit/png.hpp"
+
+using bild::Pixel;
+
+#ifdef __SANITIZE_ADDRESS__
+// An allocation above 1 GiB fails here instead of reserving address space, as
+// it would in the 32-bit program: a decoder that reserves what a chunk claims
+// then says "outofmem" instead of naming the missing data.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=1024"; }
+#endif
+
+namespace {
+
+kit::Bytes mit_signatur(std::initializer_list<kit::Bytes> chunks) {
+    kit::Bytes aus(std::begin(kit::png_signatur), std::end(kit::png_signatur));
+    for (const auto& c : chunks) aus.insert(aus.end(), c.begin(), c.end());
+    return aus;
+}
+
+struct FormFall {
+    const char* name;
+    kit::Png png;
+    std::vector<Pixel> pixel;
+};
+
+TEST(PngLesen, JedeFormWirdRgba) {
+    const FormFall faelle[] = {
+        {"RGBA 8 unveraendert", {.breite = 2, .hoehe = 1, .farbtyp = 6, .tiefe = 8, .proben = {1, 2, 3, 4, 250, 251, 252, 0}},
+         {{1, 2, 3, 4}, {250, 251, 252, 0}}},
+        {"RGB 8 mit Schluesselfarbe", {.breite = 2, .hoehe = 1, .farbtyp = 2, .tiefe = 8, .proben = {1, 2, 3, 1, 2, 4}, .trns = {0, 1, 0, 2, 0, 3}},
+         {{1, 2, 3, 0}, {1, 2, 4, 255}}},
+        {"Grau 1 Bit", {.breite = 3, .hoehe = 1, .farbtyp = 0, .tiefe = 1, .proben = {1, 0, 1}},
+         {{255, 255, 255, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}}},
+        {"Grau 2 Bit", {.breite = 4, .hoehe = 1, .farbtyp = 0, .tiefe = 2, .proben = {0, 1, 2, 3}},
+         {{0, 0, 0, 255}, {85, 85, 85, 255}, {170, 170, 170, 255}, {255, 255, 255, 255}}},
+        {"Grau 4 Bit mit tRNS", {.breite = 2, .hoehe = 1, .farbtyp = 0, .tiefe = 4, .proben = {5, 6}, .trns = {0, 5}},
+         {{85, 85, 85, 0}, {102, 102, 102, 255}}},
+        {"Grau 8", {.breite = 1, .hoehe = 2, .farbtyp = 0, .tiefe = 8, .proben = {7, 200}},
+         {{7, 7, 7, 255}, {200, 200, 200, 255}}},
+        {"Grau mit Alpha 8", {.breite = 2, .hoehe = 1, .farbtyp = 4, .tiefe = 8, .proben = {200, 17, 3, 255}},
+         {{200, 200, 200, 17}, {3, 3, 3, 255}}},
+        {"Palette 8 mit tRNS", {.breite = 3, .hoehe = 1, .farbtyp = 3, .tiefe = 8, .proben = {0, 1, 2},
+                                .palette = {255, 0, 0, 0, 255, 0, 0, 0, 255}, .trns = {128, 0}},
+         {{255, 0, 0, 128}, {0, 255, 0, 0}, {0, 0, 255, 255}}},
+        {"Palette 2 Bit ueber die Bytegrenze", {.breite = 5, .hoehe = 1, .farbtyp = 3, .tiefe = 2, .proben = {3, 2, 1, 0, 3},
+                                               .palette = {10, 11, 12, 20, 21, 22, 30, 31, 32, 40, 41, 42}},
+         {{40, 41, 42, 255}, {30, 31, 32, 255}, {20, 21, 22, 255}, {10, 11, 12, 255}, {40, 41, 42, 255}}},
+        {"RGB 16 nimmt das hohe Byte", {.breite = 1, .hoehe = 1, .farbtyp = 2, .tiefe = 16, .proben = {0x1234, 0xABCD, 0x00FF}},
+         {{0x12, 0xAB, 0x00, 255}}},
+        {"RGBA 16 nimmt das hohe Byte", {.breite = 2, .hoehe = 1, .farbtyp = 6, .tiefe = 16, .proben = {0xFF01, 0x0100, 0x8080, 0x7FFF, 1, 2, 3, 0xFFFF}},
+         {{0xFF, 0x01, 0x80, 0x7F}, {0, 0, 0, 0xFF}}},
+    };
+    for (const auto& f : faelle) {
+        const auto bild = bild::pngweg::lese_bytes(kit::png(f.png));
+        ASSERT_TRUE(bild.has_value()) << f.name << ": " << bild.error();
+        EXPECT_EQ(*bild, kit::bild_aus(f.png.breite, f.png.hoehe, f.pixel)) << f.name;
+    }
+}
+
+TEST(PngLesen, ZeilensprungGibtDasselbeBild) {
+    // 11 x 10 reaches every Adam7 pass, with partial blocks at the edges.
+    struct Form {
+        std::uint8_t farbtyp, tiefe;
+    };
+    const Form formen[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {2, 8}, {2, 16}, {3, 1}, {3, 4}, {3, 8}, {4, 8}, {6, 8}, {6, 16}};
+    for (const Form form : formen) {
+        kit::Png png{.breite = 11, .hoehe = 10, .farbtyp = form.farbtyp, .tiefe = form.tiefe};
+        const auto kanaele = static_cast<std::uint32_t>(kit::png_kanaele(form.farbtyp));
+        const std::uint32_t grenze = form.farbtyp == 3 ? std::min(1u << form.tiefe, 7u) : (1u << form.tiefe);
+        for (std::uint32_t i = 0; i < 110u * kanaele; ++i) png.proben.push_back(static_cast<std::uint16_t>((i * 2654435761u >> 7) % grenze));
+        if (form.farbtyp == 3) {
+            const kit::Bytes farben{0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9, 200, 100, 50, 1, 2, 3};
+            png.palette.assign(farben.begin(), farben.begin() + 3 * grenze);
+            png.trns = {0, 77};
+        }
+
+        const auto flach = bild::pngweg::lese_bytes(kit::png(png));
+        png.interlaced = true;
+        const auto verschraenkt = bild::pngweg::lese_bytes(kit::png(png));
+        const std::string name = std::to_string(form.farbtyp) + "/" + std::to_string(form.tiefe);
+        ASSERT_TRUE(flach.has_value()) << name << ": " << flach.error();
+        ASSERT_TRUE(verschraenkt.has_value()) << name << ": " << verschraenkt.error();
+        EXPECT_EQ(flach->breite, 11u);
+        EXPECT_EQ(flach->hoehe, 10u);
+        EXPECT_EQ(*verschraenkt, *flach) << name;
+    }
+}
+
+TEST(PngLesen, SechzehnBitGrauWirdAbgelehnt) {
+    for (std::uint8_t farbtyp : {0, 4}) {
+        const kit::Png png{.breite = 2, .hoehe = 1, .farbtyp = farbtyp, .tiefe = 16,
+                           .proben = std::vector<std::uint16_t>(farbtyp == 0 ? 2 : 4, 0x1234)};
+        EXPECT_EQ(bild::pngweg::lese_bytes(kit::png(png)).error(), "PNG-Form GrauAlpha/Sechzehn kann ich nicht lesen");
+    }
+}
+
+TEST(PngLesen, KaputteDatenGebenDenTextDesDecoders) {
+    const kit::Png gut{.breite = 4, .hoehe = 4, .farbtyp = 6, .tiefe = 8, .proben = std::vector<std::uint16_t>(64, 9)};
+    const kit::Bytes datei = kit::png(gut);
+    kit::Bytes abgeschnitten(datei.begin(), datei.begin() + 60);
+
+    const kit::Bytes ihdr(datei.begin() + 8, datei.begin() + 33);
+    const kit::Bytes kurz = mit_signatur({ihdr, kit::png_chunk("IDAT", kit::zlib_gespeichert(kit::Bytes(10, 0))),
+                                          kit::png_chunk("IEND", {})});
+
+    kit::Bytes falscher_block = datei;
+    falscher_block[41 + 2] = 0x07;  // first deflate block header: type 3 does not exist
+
+    kit::Bytes null_breit = datei;
+    null_breit[16 + 3] = 0;  // width 0 (CRCs are not checked by the decoder)
+
+    // 20000 x 20000 RGBA claims more than the decoder's 1 GiB; it must say so
+    // before it allocates anything.
+    const kit::Bytes riesig = mit_signatur({kit::png_chunk("IHDR", kit::Bytes{0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20, 8, 6, 0, 0, 0})});
+
+    // An IDAT claiming 2 GiB with ten bytes behind it: refused before the
+    // decoder reserves room for what it claims. Behind IEND it is never read.
+    const kit::Bytes ueberlang{0x7F, 0xFF, 0xFF, 0xFF, 'I', 'D', 'A', 'T', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    kit::Bytes datenblock_zu_lang(datei.begin(), datei.begin() + 33);
+    datenblock_zu_lang.insert(datenblock_zu_lang.end(), ueberlang.begin(), ueberlang.end());
+    kit::Bytes nach_dem_ende = datei;
+    nach_dem_ende.insert(nach_dem_ende.end(), ueberlang.begin(), ueberlang.end());
+
+    struct Fall {
+        const char* name;
+        kit::Bytes daten;
+        const char* text;
+    };
+    const Fall faelle[] = {
+        {"leer", {}, "unknown image type"},
+        {"kein PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "unknown image type"},
+        {"abgeschnitten", abgeschnitten, "outofdata"},
+        {"zu wenig Pixel", kurz, "not enough pixels"},
+        // stb gives no reason of its own here; an earlier one must not show.
+        {"kaputter Deflate-Block", falscher_block, "PNG nicht dekodierbar"},
+        {"Breite 0", null_breit, "0-pixel image"},
+        {"unplausible Groesse", riesig, "too large"},
+        {"Datenblock laenger als die Datei", datenblock_zu_lang, "outofdata"},
+    };
+    for (const auto& f : faelle) {
+        const auto bild = bild::pngweg::lese_bytes(f.daten);
+        ASSERT_FALSE(bild.has_value()) << f.name;
+        EXPECT_EQ(bild.error(), f.text) << f.name;
+    }
+    // The decoder keeps no state between calls.
+    EXPECT_TRUE(bild::pngweg::lese_bytes(datei).has_value());
+    EXPECT_TRUE(bild::pngweg::lese_bytes(nach_dem_ende).has_value());
+}
+
+// Empty IDAT chunks are legal and add nothing; one in front of all data once
+// made the decoder copy zero bytes to a null pointer.
+TEST(PngLesen, LeereDatenbloeckeZaehlenNicht) {
+    const kit::Png png{.breite = 2, .hoehe = 1, .farbtyp = 2, .tiefe = 8, .proben = {1, 2, 3, 4, 5, 6}};
+    const kit::Bytes datei = kit::png(png);
+    const auto leer = kit::png_chunk("IDAT", {});
+    kit::Bytes mit_leeren = datei;
+    mit_leeren.insert(mit_leeren.end() - 12, leer.begin(), leer.end());  // in front of IEND
+    mit_leeren.insert(mit_leeren.begin() + 33, leer.begin(), leer.end());  // behind IHDR
+    EXPECT_EQ(bild::pngweg::lese_bytes(mit_leeren), kit::bild_aus(2, 1, {{1, 2, 3, 255}, {4, 5, 6, 255}}));
+
+    const kit::Bytes ihdr(datei.begin() + 8, datei.begin() + 33);
+    EXPECT_EQ(bild::pngweg::lese_bytes(mit_signatur({ihdr, leer, kit::png_chunk("IEND", {})})).error(), "no IDAT");
+    // The file ends inside the empty chunk's CRC.
+    const auto abgeschnitten = mit_signatur({ihdr, kit::Bytes(leer.begin(), leer.end() - 1)});
+    EXPECT_FALSE(bild::pngweg::lese_bytes(abgeschnitten).has_value());
+}
+
+TEST(PngLesen, AusDatei) {
+    kit::TempOrdner ordner;
+    const kit::Png png{.breite = 1, .hoehe = 1, .farbtyp = 2, .tiefe = 8, .proben = {1, 2, 3}};
+    kit::schreib_datei(ordner / "blatt.png", kit::png(png));
+    EXPECT_EQ(bild::pngweg::lese(ordner / "blatt.png"), kit::bild_aus(1, 1, {{1, 2, 3, 255}}));
+
+    const std::vector<std::uint8_t> kaputt{'x'};
+    kit::schreib_datei(ordner / "kaputt.png", kaputt);
+    EXPECT_EQ(bild::pngweg::lese(ordner / "kaputt.png").error(), "unknown image type");
+
+    const auto fehlt = ordner / "fehlt.png";
+    const auto fehler = bild::pngweg::lese(fehlt);
+    ASSERT_FALSE(fehler.has_value());
+    const auto u8 = fehlt.u8string();
+    const std::string anfang = std::string(u8.begin(), u8.end()) + ": ";
+    EXPECT_TRUE(fehler.error().starts_with(anfang)) << fehler.error();
+    EXPECT_TRUE(fehler.error().ends_with(" (os error 2)")) << fehler.error();
+}
+
+}  // namespace
