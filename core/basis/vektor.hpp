@@ -23,4 +23,16 @@ inline float laenge(const V3& a) { return std::sqrt(punkt(a, a)); }
 // Windows builds round their acosf differently.
 float arkuskosinus(float x);
 
+// Sine, cosine and arc tangents for the same reason, in radians. They work in
+// double precision (fixed polynomials, so every build computes the same
+// bits) and round once to float, which agrees with a good libm to the last
+// bit nearly always. An infinite or NaN angle gives NaN; the reduction to
+// a quarter turn loses accuracy only for angles far beyond any mesh's.
+float sinus(float winkel);
+float kosinus(float winkel);
+float arkustangens(float x);
+// The angle of (x, y) in -pi .. pi, as atan2(y, x) with its signed zeros and
+// infinities.
+float arkustangens2(float y, float x);
+
 }  // namespace vektor
