@@ -1,6 +1,8 @@
-// Mesh geometry toolkit: the edge bevel of static meshes.
+// Mesh geometry toolkit: small building blocks for static meshes and the
+// edge bevel of static meshes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -14,6 +16,16 @@ struct Kasten {
     staticmesh::Vektor max{};
     bool operator==(const Kasten&) const = default;
 };
+
+// True when two corners of the triangle lie closer than 2^-11 to each other.
+// The indices must lie within `vertices` (the caller's obligation).
+bool flaechenlos(const std::array<std::uint16_t, 3>& dreieck, std::span<const staticmesh::Vertex> vertices);
+
+// The point of the triangle (a, b, c) closest to p. A degenerate triangle
+// (two corners equal, or all three on a line) still yields a point on it: the
+// nearest of the closest points on its three edges.
+staticmesh::Vektor punkt_auf_dreieck(const staticmesh::Vektor& p, const staticmesh::Vektor& a,
+                                     const staticmesh::Vektor& b, const staticmesh::Vektor& c);
 
 // Bevels the edges whose faces meet at more than `knickwinkel` degrees with
 // bands `breite` wide in `segmente` steps, leaves geometry inside the `tabu`
