@@ -139,12 +139,12 @@ V3 athletisch(const V3& p, float k) {
         const float l = std::sqrt(lx * lx + y * y);
         if (l > 0.001f) {
             const float phi = vektor::arkustangens2(y, lx);
-            const float g = 0.7f * k * fenster(phi / 1.3f) * fenster((z + 28.0f) / 22.0f) +
-                            1.25f * k * fenster((z + 62.0f) / 13.0f) * fenster((phi + kHalbPi) / 1.5f) +
-                            1.3f * k * fenster((z + 12.0f) / 22.0f) * fenster((phi + kHalbPi) / 1.5f) +
-                            1.5f * k * fenster((phi - kHalbPi) / 1.5f) * rampe((z + 44.0f) / 8.0f) *
-                                fenster((z + 24.0f) / 26.0f) +
-                            0.3f * k * fenster((z + 30.0f) / 34.0f) - 0.55f * k * fenster((z + 46.0f) / 9.0f);
+            const float g =
+                0.7f * k * fenster(phi / 1.3f) * fenster((z + 28.0f) / 22.0f) +
+                1.25f * k * fenster((z + 62.0f) / 13.0f) * fenster((phi + kHalbPi) / 1.5f) +
+                1.3f * k * fenster((z + 12.0f) / 22.0f) * fenster((phi + kHalbPi) / 1.5f) +
+                1.5f * k * fenster((phi - kHalbPi) / 1.5f) * rampe((z + 44.0f) / 8.0f) * fenster((z + 24.0f) / 26.0f) +
+                0.3f * k * fenster((z + 30.0f) / 34.0f) - 0.55f * k * fenster((z + 46.0f) / 9.0f);
             dx += g * lx / l;
             dy += g * y / l;
         }

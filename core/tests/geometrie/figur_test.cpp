@@ -10,7 +10,9 @@ namespace {
 
 using vektor::V3;
 
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+std::uint32_t bits(float f) {
+    return std::bit_cast<std::uint32_t>(f);
+}
 
 TEST(Athletisch, BeispielpunkteUngefaehr) {
     struct Fall {
@@ -35,7 +37,7 @@ TEST(Athletisch, BeispielpunkteUngefaehr) {
 // Points on the axes the radial terms divide by (arm, legs, neck, the
 // shoulder ball's centre) skip those terms; far points stay finite too.
 TEST(Athletisch, AufDenAchsenEndlich) {
-    const V3 punkte[] = {{30, -5.5f, 47}, {-30, -5.5f, 47}, {10.5f, 0, -10}, {-10.5f, 0, -40},
+    const V3 punkte[] = {{30, -5.5f, 47}, {-30, -5.5f, 47}, {10.5f, 0, -10},  {-10.5f, 0, -40},
                          {0, -2, 60},     {19.5f, -2, 50},  {-19.5f, -2, 50}, {1e6f, -3e5f, 2e6f}};
     for (const auto& p : punkte) {
         const V3 d = figur::athletisch(p, 1.0f);
