@@ -1,6 +1,9 @@
 #include "kit/mesh.hpp"
 
+#include <algorithm>
 #include <cmath>
+
+#include "basis/vektor.hpp"
 
 namespace kit {
 
@@ -113,6 +116,35 @@ MeshBau quadrat() {
     bau.drahtgitter = {0, 1, 1, 2, 2, 0, 2, 3, 3, 0};
     bau.knoten = {{dreieck(0), dreieck(1)}, {}};
     bau.flaechen = {{dreieck(1), 7}};
+    return bau;
+}
+
+MeshBau kugel(std::uint32_t breiten, std::uint32_t laengen, const staticmesh::Vektor& halbachsen) {
+    MeshBau bau;
+    const auto spalten = laengen + 1;
+    for (std::uint32_t i = 0; i <= breiten; ++i) {
+        const float phi = 3.1415927f * static_cast<float>(i) / static_cast<float>(breiten);
+        for (std::uint32_t j = 0; j <= laengen; ++j) {
+            const float lambda = 6.2831855f * static_cast<float>(j) / static_cast<float>(laengen);
+            const float ring = vektor::sinus(phi);
+            bau.vertices.push_back(ecke(halbachsen[0] * ring * vektor::kosinus(lambda),
+                                        halbachsen[1] * ring * vektor::sinus(lambda),
+                                        halbachsen[2] * vektor::kosinus(phi),
+                                        static_cast<float>(j) / static_cast<float>(laengen),
+                                        static_cast<float>(i) / static_cast<float>(breiten)));
+        }
+    }
+    for (std::uint32_t i = 0; i < breiten; ++i) {
+        for (std::uint32_t j = 0; j < laengen; ++j) {
+            const auto a = static_cast<std::uint16_t>(i * spalten + j);
+            const auto b = static_cast<std::uint16_t>(a + spalten);
+            const auto a1 = static_cast<std::uint16_t>(a + 1), b1 = static_cast<std::uint16_t>(b + 1);
+            bau.indizes.insert(bau.indizes.end(), {a, a1, b, a1, b1, b});
+        }
+    }
+    bau.box_min = {-halbachsen[0], -halbachsen[1], -halbachsen[2]};
+    bau.box_max = halbachsen;
+    bau.kugel_radius = std::max({halbachsen[0], halbachsen[1], halbachsen[2]});
     return bau;
 }
 

@@ -59,6 +59,13 @@ std::uint32_t restblock_start(const MeshBau& bau);
 // node and face naming both triangles.
 MeshBau quadrat();
 
+// A closed ellipsoid around the origin as a texture-mapped sphere: `breiten`
+// latitude bands from +z to -z, `laengen` steps around z, the seam and pole
+// vertices repeated per step with their own UV (so each pole band holds
+// `laengen` triangles with two equal corners). Face normals point outwards;
+// one section, no collision data. Needs (breiten + 1) * (laengen + 1) <= 65535.
+MeshBau kugel(std::uint32_t breiten, std::uint32_t laengen, const staticmesh::Vektor& halbachsen);
+
 }  // namespace kit
 
 namespace staticmesh {
