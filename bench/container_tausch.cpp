@@ -1,7 +1,8 @@
 // The verified container swap on a container of the game's size: 1 GiB in
 // 20,000 entries, three of them replaced. Baseline: copying the container
-// with cp and comparing the copy with cmp, the least any swap that writes a
-// new file and checks it must do. Prints the ratio and the peak memory.
+// with cp, flushing it to disk and comparing it with cmp, the least any swap
+// that writes, flushes and checks a new file must do. Prints the ratios (also
+// against cp + cmp without the flush) and the peak memory.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -100,13 +101,22 @@ int main() {
     for (const auto& e : ersatz) ersatz_mib += static_cast<double>(e.bytes.size()) / (1 << 20);
     const double vorher_mib = spitze_mib();
 
+    // The swap flushes its new file before the rename, so its baseline does
+    // too; plain cp + cmp stays beside it for reference.
     const std::string kopie = (ordner / "kopie").string();
-    const std::string befehl = "cp '" + umd.string() + "' '" + kopie + "' && cmp -s '" + umd.string() + "' '" + kopie + "'";
-    double basis = 1e9, tausch = 1e9;
+    const std::string kopieren = "cp '" + umd.string() + "' '" + kopie + "'";
+    const std::string vergleichen = " && cmp -s '" + umd.string() + "' '" + kopie + "'";
+    const std::string mit_flush = kopieren + " && sync '" + kopie + "'" + vergleichen;
+    const std::string ohne_flush = kopieren + vergleichen;
+    double basis = 1e9, basis_ohne = 1e9, tausch = 1e9;
     for (int runde = 0; runde < 2; ++runde) {
         basis = std::min(basis, sekunden([&] {
-                             if (std::system(befehl.c_str()) != 0) std::abort();
+                             if (std::system(mit_flush.c_str()) != 0) std::abort();
                          }));
+        fs::remove(kopie);
+        basis_ohne = std::min(basis_ohne, sekunden([&] {
+                                  if (std::system(ohne_flush.c_str()) != 0) std::abort();
+                              }));
         fs::remove(kopie);
         tausch = std::min(tausch, sekunden([&] {
                               einbau::Bericht bericht;
@@ -116,9 +126,11 @@ int main() {
     const double spitze = spitze_mib();
     fs::remove_all(ordner);
 
-    std::printf("cp + cmp:            %.2f s\n", basis);
+    std::printf("cp + sync + cmp:     %.2f s\n", basis);
+    std::printf("cp + cmp:            %.2f s\n", basis_ohne);
     std::printf("container_ersetzen:  %.2f s\n", tausch);
-    std::printf("Verhaeltnis:         %.2f (Ziel: hoechstens 1.10)\n", tausch / basis);
+    std::printf("Verhaeltnis:         %.2f gegen cp + sync + cmp (Ziel: hoechstens 1.10)\n", tausch / basis);
+    std::printf("                     %.2f gegen cp + cmp (zum Vergleich)\n", tausch / basis_ohne);
     std::printf("Spitzenspeicher:     %.1f MiB, davor %.1f MiB, Ersatzbytes %.1f MiB\n", spitze, vorher_mib, ersatz_mib);
     return 0;
 }

@@ -1,0 +1,25 @@
+#include "kit/speicher.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
+
+namespace kit {
+
+std::uint64_t spitzenspeicher() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS zaehler{};
+    zaehler.cb = sizeof(zaehler);
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &zaehler, sizeof(zaehler))) return 0;
+    return zaehler.PeakPagefileUsage;
+#else
+    rusage nutzung{};
+    getrusage(RUSAGE_SELF, &nutzung);
+    return static_cast<std::uint64_t>(nutzung.ru_maxrss) * 1024;
+#endif
+}
+
+}  // namespace kit
