@@ -13,8 +13,6 @@ namespace einbau {
 
 namespace {
 
-constexpr std::size_t STUECK = std::size_t{1} << 20;
-
 // Compares `laenge` bytes piece by piece; `gleich(pos, n)` compares the n
 // bytes at `pos` (counted from the start of the compared range).
 template <class Vergleich>
@@ -102,7 +100,7 @@ Ergebnis<void> nachpruefen(const umd::UmdContainer& alt, const std::filesystem::
     }
     VERSUCH(alt_datei, mit_anzeige(datei::Datei::lesen(alt.pfad)));
     VERSUCH(neu_datei, mit_anzeige(datei::Datei::lesen(neu_pfad)));
-    std::vector<std::uint8_t> puffer_alt(STUECK), puffer_neu(STUECK);
+    std::vector<std::uint8_t> puffer_alt(umd::vergleichsblock), puffer_neu(umd::vergleichsblock);
     for (std::size_t i = 0; i < alt.eintraege.size(); ++i) {
         const auto& a = alt.eintraege[i];
         const auto& n = neu.eintraege[i];
@@ -113,7 +111,7 @@ Ergebnis<void> nachpruefen(const umd::UmdContainer& alt, const std::filesystem::
         if (n.groesse != soll) return std::unexpected(text::f("{}: {} statt {} Byte", n.name, n.groesse, soll));
         Ergebnis<bool> gleich = false;
         if (ersetzt) {
-            gleich = stueckweise(soll, STUECK, [&](std::uint64_t pos, std::size_t k) -> Ergebnis<bool> {
+            gleich = stueckweise(soll, umd::vergleichsblock, [&](std::uint64_t pos, std::size_t k) -> Ergebnis<bool> {
                 PRUEFE(mit_anzeige(neu_datei.lies_an(n.offset + pos, std::span(puffer_neu).first(k))));
                 return std::memcmp(puffer_neu.data(), ersetzt->bytes.data() + pos, k) == 0;
             });
@@ -170,8 +168,7 @@ Ergebnis<void> container_ersetzen(const Lage& lage, std::span<const Eintrag> ers
 
 namespace {
 
-constexpr std::uint64_t kKopierblock = std::uint64_t{8} << 20;
-constexpr std::size_t kVergleichsblock = std::size_t{1} << 20;
+constexpr std::uint64_t kKopierblock = umd::kopierblock;
 
 // The container with `neu` over the range at `position`, written to the
 // path of a new container by copying the old one in blocks.
@@ -203,7 +200,7 @@ Ergebnis<void> kopie_pruefen(const Lage& lage, std::uint64_t position, std::span
     if (kopie_laenge != laenge) return std::unexpected(text::f("{} statt {} B", kopie_laenge, laenge));
     VERSUCH(bereich, mit_anzeige(kopie.lies_stueck(position, neu.size())));
     if (!std::ranges::equal(bereich, neu)) return std::unexpected(text::f("Bereich an Offset {} weicht ab", position));
-    std::vector<std::uint8_t> puffer_alt(kVergleichsblock), puffer_kopie(kVergleichsblock);
+    std::vector<std::uint8_t> puffer_alt(umd::vergleichsblock), puffer_kopie(umd::vergleichsblock);
     const std::uint64_t ende = position + neu.size();
     VERSUCH(vorne, inhalte_gleich(alt, 0, kopie, 0, position, puffer_alt, puffer_kopie));
     VERSUCH(hinten, inhalte_gleich(alt, ende, kopie, ende, laenge - ende, puffer_alt, puffer_kopie));

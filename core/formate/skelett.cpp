@@ -4,6 +4,7 @@
 
 #include "basis/ergebnis.hpp"
 #include "basis/text.hpp"
+#include "formate/grenzen.hpp"
 #include "formate/props.hpp"
 #include "formate/skelett_bytes.hpp"
 
@@ -28,13 +29,6 @@ constexpr std::uint32_t max_flaechen = 500000;
 // Counts whose rule names only the low 32 bits of the stored index.
 std::uint32_t low32(std::int64_t wert) {
     return static_cast<std::uint32_t>(wert);
-}
-
-reader::Ergebnis<vektor::V3> lies_vek3(reader::Leser& l) {
-    VERSUCH(x, l.f32());
-    VERSUCH(y, l.f32());
-    VERSUCH(z, l.f32());
-    return vektor::V3{x, y, z};
 }
 
 std::expected<std::vector<std::int64_t>, SkelettFehler> lies_materialliste(reader::Leser& l, const char* was) {
@@ -73,15 +67,11 @@ std::expected<SkeletalMesh, SkelettFehler> lese_mit_namen(std::span<const std::u
     reader::Leser l(daten, rumpf);
     SkeletalMesh m{};
 
-    VERSUCH(box_min, lies_vek3(l));
-    VERSUCH(box_max, lies_vek3(l));
-    PRUEFE(l.u8());  // box valid flag
-    VERSUCH(mitte, lies_vek3(l));
-    VERSUCH(radius, l.f32());
-    m.box_min = box_min;
-    m.box_max = box_max;
-    m.kugel_mitte = mitte;
-    m.kugel_radius = radius;
+    VERSUCH(g, grenzen::lese(l));  // the box's valid byte is neither tested nor kept
+    m.box_min = g.box_min;
+    m.box_max = g.box_max;
+    m.kugel_mitte = g.kugel_mitte;
+    m.kugel_radius = g.kugel_radius;
     PRUEFE(l.u32());
     VERSUCH(n, l.u32());
     if (n < 1 || n > max_punkte)
@@ -166,7 +156,7 @@ std::expected<SkeletalMesh, SkelettFehler> lese_mit_namen(std::span<const std::u
         return std::unexpected(SkelettFehler::aufbau(text::f("Punktfeld hat {} statt {}", punktzahl, n)));
     m.punkte.resize(n);
     for (auto& p : m.punkte) {
-        VERSUCH(punkt, lies_vek3(l));
+        VERSUCH(punkt, l.vek3());
         p = punkt;
     }
     m.pos_nach_punkten = l.position();

@@ -8,6 +8,7 @@
 #include "basis/text.hpp"
 #include "basis/vektor.hpp"
 #include "basis/zahl.hpp"
+#include "formate/grenzen.hpp"
 
 namespace staticmesh {
 
@@ -60,15 +61,6 @@ reader::Ergebnis<std::uint32_t> praefix_ende(reader::Leser& l) {
         }
         PRUEFE(l.nimm(groesse));
     }
-}
-
-reader::Ergebnis<Vektor> lese_vektor(reader::Leser& l) {
-    Vektor v;
-    for (auto& c : v) {
-        VERSUCH(wert, l.f32());
-        c = wert;
-    }
-    return v;
 }
 
 Ergebnis<std::uint32_t> lese_anzahl(reader::Leser& l, std::int64_t grenze, const char* name) {
@@ -191,16 +183,12 @@ Ergebnis<StaticMesh> StaticMesh::lese(std::span<const std::uint8_t> daten) {
     VERSUCH(praefix_laenge, praefix_ende(l));
     m.praefix.assign(daten.begin(), daten.begin() + praefix_laenge);
 
-    VERSUCH(box_min, lese_vektor(l));
-    VERSUCH(box_max, lese_vektor(l));
-    VERSUCH(gueltig, l.u8());
-    if (gueltig >= 2) return format_fehler(text::f("Box-IsValid = {}", gueltig));
-    VERSUCH(kugel_mitte, lese_vektor(l));
-    VERSUCH(kugel_radius, l.f32());
-    m.box_min = box_min;
-    m.box_max = box_max;
-    m.kugel_mitte = kugel_mitte;
-    m.kugel_radius = kugel_radius;
+    VERSUCH(g, grenzen::lese(l));
+    if (g.box_gueltig >= 2) return format_fehler(text::f("Box-IsValid = {}", g.box_gueltig));
+    m.box_min = g.box_min;
+    m.box_max = g.box_max;
+    m.kugel_mitte = g.kugel_mitte;
+    m.kugel_radius = g.kugel_radius;
 
     VERSUCH(vertexzahl, lese_anzahl(l, kMaxVertices, "Vertexanzahl"));
     reserviere(m.vertices, vertexzahl, l, kDiskVertex);

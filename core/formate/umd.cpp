@@ -20,7 +20,6 @@ constexpr std::uint64_t eintrag_min = 1 + 1 + 12;
 // Room for the most entries the count allows, each at its smallest; a real
 // directory is a few MiB. Keeps a damaged footer from asking for gigabytes.
 constexpr std::uint64_t verzeichnis_max = 256ull << 20;
-constexpr std::size_t kopierstueck = 8u << 20;
 constexpr std::uint64_t ausrichtung = 16;
 
 // The directory region, from its offset up to the footer of a file of the
@@ -202,7 +201,7 @@ Ergebnis<void> schreiben(const UmdContainer& c, const std::vector<const Ersetzun
     const auto& eintraege = c.eintraege;
     const auto& folge = plan.folge;
     const auto neues_ende = [&](std::size_t i) { return plan.offset[i] + eintraege[i].groesse; };
-    Sammler sammler(aus, std::clamp<std::uint64_t>(plan.daten_ende, 1, kopierstueck));
+    Sammler sammler(aus, std::clamp<std::uint64_t>(plan.daten_ende, 1, kopierblock));
     for (std::size_t k = 0; k < folge.size();) {
         const auto i = folge[k];
         PRUEFE(sammler.nullen(plan.offset[i] - sammler.position()));

@@ -21,6 +21,11 @@ namespace umd {
 inline constexpr std::uint32_t kennung = 0x9FE3C5A3;
 inline constexpr std::uint32_t fuss_laenge = 20;
 
+// Containers are copied in blocks of 8 MiB and compared in blocks of 1 MiB:
+// the memory a swap needs stays small however large the container is.
+inline constexpr std::size_t kopierblock = std::size_t{8} << 20;
+inline constexpr std::size_t vergleichsblock = std::size_t{1} << 20;
+
 struct UmdFehler {
     struct Io {
         datei::IoFehler fehler;
