@@ -18,13 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-einbau::Ergebnis<void> wiederherstellen(const einbau::Lage& lage) {
-    if (auto r = einbau::ausbauen_aus_container(lage); !r) return std::unexpected(r.error());
-    if (auto r = einbau::test_zuruecknehmen(lage); !r) return std::unexpected(r.error());
-    if (auto r = einbau::ausbauen(lage); !r) return std::unexpected(r.error());
-    return {};
-}
-
 TEST(Einbau, BrillenmodellDurchDieNaht) {
     struct Fall {
         std::string name;
@@ -69,7 +62,7 @@ TEST(Einbau, BrillenmodellDurchDieNaht) {
         ASSERT_TRUE(bericht) << bericht.error();
         EXPECT_EQ(mit_vorlage, f.mit_vorlage);
 
-        ASSERT_TRUE(wiederherstellen(lage));
+        ASSERT_TRUE(kit::wiederherstellen(lage));
         EXPECT_EQ(spiel.container(), ausgeliefert);
         EXPECT_FALSE(fs::exists(lage.original_sam()));
         EXPECT_FALSE(fs::exists(lage.marke()));

@@ -45,6 +45,13 @@ void spiel_anlegen(const fs::path& wurzel, const UmdBau& bau) {
     schreib_datei(wurzel / "System" / "SplinterCell3.exe", {});
 }
 
+einbau::Ergebnis<void> wiederherstellen(const einbau::Lage& lage) {
+    if (auto r = einbau::ausbauen_aus_container(lage); !r) return std::unexpected(r.error());
+    if (auto r = einbau::test_zuruecknehmen(lage); !r) return std::unexpected(r.error());
+    if (auto r = einbau::ausbauen(lage); !r) return std::unexpected(r.error());
+    return {};
+}
+
 Spiel::Spiel(const UmdBau& bau, std::string_view ordnername)
     : wurzel_(ordner_.pfad() / utf8_pfad(ordnername)), bau_(bau) {
     spiel_anlegen(wurzel_, bau);

@@ -40,6 +40,10 @@ std::filesystem::path utf8_pfad(std::string_view name);
 // and an empty System/SplinterCell3.exe.
 void spiel_anlegen(const std::filesystem::path& wurzel, const UmdBau& bau);
 
+// Takes an install back the way the window's restore does: the container
+// rebuild, the in-place test entries, then the backups.
+einbau::Ergebnis<void> wiederherstellen(const einbau::Lage& lage);
+
 // A game in its own temp folder, removed with it.
 class Spiel {
 public:
