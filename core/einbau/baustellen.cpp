@@ -42,7 +42,7 @@ Baustellen::Baustellen()
       fiveseven_atlas_bauen_aus(fiveseven::atlas::bauen_aus),
       fiveseven_atlas_bauen(fiveseven::atlas::bauen),
       led_malen(noch_nicht("Laserlampe im Five-seveN-Atlas (fiveseven::Bauteile::led_malen)")),
-      daempfer_anbauen(noch_nicht("Schalldaempfer am DA-Gewehr (daempfer::anbauen)")),
+      daempfer_anbauen(daempfer::anbauen),
       da_google_vorbereiten(samkopf::da_google_vorbereiten),
       brille_plan(samkopf::brille_plan),
       paket_veredeln_ausser(samkopf::paket_veredeln_ausser),

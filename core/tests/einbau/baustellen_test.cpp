@@ -25,7 +25,6 @@ TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
     staticmesh::StaticMesh mesh;
     const fiveseven::Bauteile teile;
     bild::Bild bild;
-    dagent::Teil teil;
     const upkg::Paket paket;
     const skelett::SkeletalMesh skelett{};
     const dasam::DaHaut haut;
@@ -56,7 +55,6 @@ TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
         {"fiveseven_atlas_bauen_aus", [&] { return fehlertext(b.fiveseven_atlas_bauen_aus({}, true, true, 2048)); }},
         {"fiveseven_atlas_bauen", [&] { return fehlertext(b.fiveseven_atlas_bauen("x", false, false, 4096)); }},
         {"led_malen", [&] { return fehlertext(b.led_malen(teile, bild)); }},
-        {"daempfer_anbauen", [&] { return fehlertext(b.daempfer_anbauen(teil)); }},
         {"da_google_vorbereiten", [&] { return fehlertext(b.da_google_vorbereiten({})); }},
         {"brille_plan", [&] { return fehlertext(b.brille_plan({})); }},
         {"paket_veredeln_ausser",
@@ -90,13 +88,6 @@ TEST(Baustellen, EinzelneGliederLassenSichErsetzen) {
     const std::vector<std::uint8_t> bytes(3);
     EXPECT_EQ(b.brille_plan(bytes).value().size(), 3u);
     EXPECT_FALSE(b.da_google_vorbereiten({}).has_value());
-}
-
-TEST(Daempfer, BerichtAlsZeile) {
-    const daempfer::Bericht b{12.5f, 18.25f, 0.8f, 0.0042f, 5.5f, 24, 98, 192, "FN2000_SAM_Frame", 17, 0.25f, 3};
-    EXPECT_EQ(b.anzeige(),
-              "Schalldaempfer: x 12.50..18.25, r 0.80 um y 0.00 z 5.50, 24 Seiten, +98 Vertices / +192 Dreiecke auf "
-              "FN2000_SAM_Frame; 17 Punkte eingezogen (hoechstens 0.25), 3 stehengeblieben");
 }
 
 }  // namespace

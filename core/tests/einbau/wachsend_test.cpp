@@ -162,7 +162,7 @@ struct Attrappe {
         };
         b.daempfer_anbauen = [=](dagent::Teil& t) -> einbau::Ergebnis<daempfer::Bericht> {
             notiere(text::f("daempfer_anbauen {}", t.vertices.size()));
-            return daempfer::Bericht{.x_von = 1, .x_bis = 2, .seiten = 24, .ziel = "FN2000_SAM_Frame"};
+            return daempfer::Bericht{.material = "FN2000_SAM_Frame", .x_von = 1, .x_bis = 2};
         };
     }
     Attrappe(const Attrappe&) = delete;
@@ -401,7 +401,7 @@ TEST(BauePaketWachsend, DoubleAgentGewehrAusDemBuendel) {
     const auto r = einbau::baue_paket_wachsend(alt, w, a.b);
     ASSERT_TRUE(r.has_value()) << r.error();
 
-    const auto daempfer = daempfer::Bericht{.x_von = 1, .x_bis = 2, .seiten = 24, .ziel = "FN2000_SAM_Frame"};
+    const auto daempfer = daempfer::Bericht{.material = "FN2000_SAM_Frame", .x_von = 1, .x_bis = 2};
     std::vector<std::string> da_zeilen = {"Double Agent FN2000_SAM_Frame: " + daempfer.anzeige(),
                                           "Double Agent FN2000_SAM_Frame: 4 Vertices, 2 Dreiecke, 2 Sections"};
     for (const char* name :
@@ -568,6 +568,54 @@ TEST(BauePaketWachsend, EinbauUndAusbauMitDemDoubleAgentGewehr) {
     EXPECT_NE(eingebaut, bau.teile[0].daten);
     EXPECT_EQ(eingebaut, einbau::baue_paket_wachsend(bau.teile[0].daten, w, a.b).value().first);
     EXPECT_EQ(einbau::marken_stand(eingebaut), (einbau::Markenstand{kMeshes.size(), {}}));
+
+    const auto zurueck = einbau::ausbauen_aus_container(spiel.lage());
+    ASSERT_TRUE(zurueck.has_value()) << zurueck.error();
+    EXPECT_EQ(spiel.container(), vorher);
+}
+
+TEST(BauePaketWachsend, EinbauMitDemEchtenDaempferUndAusbau) {
+    // The kit's rifle frame gets its suppressor through the seam; the report
+    // carries what was fitted, the new section takes the barrel's material.
+    kit::UmdBau bau = kit::standard_container();
+    bau.teile[0].daten = waffenpaket();  // kit::WAFFENPAKET
+    const kit::Spiel spiel(bau);
+    const auto vorher = spiel.container();
+    Attrappe a;
+    a.b.daempfer_anbauen = Baustellen().daempfer_anbauen;
+    a.b.texturpaket_bauen_voll = [](std::span<const std::uint8_t> paket, std::uint8_t,
+                                    const std::optional<std::filesystem::path>&, const dagent::Blaetter&,
+                                    const std::optional<einbau::Buendel>&) -> einbau::Ergebnis<einbau::Neubau> {
+        return einbau::Neubau{{paket.begin(), paket.end()}, {}};
+    };
+    auto teile = da_teile();
+    teile[0].second = kit::da_gewehrrahmen();
+    auto w = wunsch(5, true, false);
+    w.da_buendel = teil_buendel(teile);
+    ASSERT_TRUE(w.da_daempfer);
+
+    const auto r = einbau::einbauen_wachsend(spiel.lage(), w, a.b);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_NE(std::find(r->begin(), r->end(),
+                        "Double Agent FN2000_SAM_Frame: Schalldaempfer: x 20.35..32.08, r 1.92 um y 0.50 z 5.50, 24 "
+                        "Seiten, +202 Vertices / +192 Dreiecke auf FN2000a; 3 Punkte eingezogen (hoechstens 0.40), 1 "
+                        "stehengeblieben"),
+              r->end());
+    EXPECT_NE(std::find(r->begin(), r->end(), "Double Agent FN2000_SAM_Frame: 226 Vertices, 224 Dreiecke, 3 Sections"),
+              r->end());
+    auto angebaut = kit::da_gewehrrahmen();
+    ASSERT_TRUE(daempfer::anbauen(angebaut).has_value());
+    const auto frame = mesh(spiel.eintrag(kit::WAFFENPAKET), "FN2000_SAM_Frame");
+    ASSERT_EQ(frame.vertices.size(), angebaut.vertices.size());
+    for (std::size_t i = 0; i < frame.vertices.size(); ++i) {
+        EXPECT_EQ(frame.vertices[i].position, angebaut.vertices[i].position) << i;
+    }
+    EXPECT_EQ(frame.indizes, angebaut.indizes);
+    const auto sections = rest::lese(frame.restblock, false, 0).value().sections;
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].material, -1);  // FN2000new: FN2000_SAM_Frame
+    EXPECT_EQ(sections[1].material, -2);  // FN2000a: FN2000_SAM_FCS
+    EXPECT_EQ(sections[2].material, -2);  // the suppressor, on the barrel's FN2000a
 
     const auto zurueck = einbau::ausbauen_aus_container(spiel.lage());
     ASSERT_TRUE(zurueck.has_value()) << zurueck.error();

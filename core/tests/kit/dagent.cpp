@@ -1,6 +1,7 @@
 #include "kit/dagent.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 
 #include "formate/textur.hpp"
@@ -154,6 +155,54 @@ Bytes teil_satz(const dagent::Teil& teil) {
 
 einbau::Eintrag teil_eintrag(std::string_view name, const dagent::Teil& teil) {
     return {"teil/" + std::string(name), teil_satz(teil)};
+}
+
+dagent::Teil da_gewehrrahmen() {
+    dagent::Teil t;
+    const auto viereck = [&](std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d) {
+        t.indizes.insert(t.indizes.end(), {a, b, c, a, c, d});
+    };
+    // Body box: vertex i + 2j + 4k at x 20 i, y -2.5 + 6 j, z 2.5 + 6 k.
+    for (int k = 0; k < 2; ++k) {
+        for (int j = 0; j < 2; ++j) {
+            for (int i = 0; i < 2; ++i) {
+                t.vertices.push_back(ecke(20.0f * static_cast<float>(i), -2.5f + 6.0f * static_cast<float>(j),
+                                          2.5f + 6.0f * static_cast<float>(k), static_cast<float>(i),
+                                          static_cast<float>(k)));
+            }
+        }
+    }
+    // Barrel: corners counter-clockwise around the axis seen from the muzzle.
+    constexpr std::array<std::array<float, 2>, 4> kEcken{{{-0.5f, 4.5f}, {1.5f, 4.5f}, {1.5f, 6.5f}, {-0.5f, 6.5f}}};
+    constexpr std::array<std::array<float, 2>, 3> kRinge{{{21, 0.125f}, {26, 0.25f}, {30, 0.5f}}};
+    for (const auto& [x, v] : kRinge) {
+        for (std::size_t j = 0; j < kEcken.size(); ++j) {
+            const float u = j == 0 ? 0.5f : j == 3 ? 0.75f : 0.625f;
+            t.vertices.push_back(ecke(x, kEcken[j][0], kEcken[j][1], u, v));
+        }
+    }
+    t.vertices.push_back(ecke(20.55f, 0.5f, 7.0f, 0.25f, 0.75f));
+    t.vertices.push_back(ecke(24, 0.5f, 7.7f, 0.25f, 0.875f));
+    t.vertices.push_back(ecke(24, 0.5f, 7.7f, 0.375f, 0.875f));
+    t.vertices.push_back(ecke(24, -1.9f, 5.5f, 0.375f, 0.75f));
+
+    viereck(0, 2, 6, 4);
+    viereck(1, 5, 7, 3);
+    viereck(0, 4, 5, 1);
+    viereck(2, 3, 7, 6);
+    viereck(0, 1, 3, 2);
+    viereck(4, 6, 7, 5);
+    t.indizes.insert(t.indizes.end(), {20, 21, 23, 22, 23, 20});
+    for (std::uint16_t r = 0; r < 2; ++r) {
+        for (std::uint16_t j = 0; j < 4; ++j) {
+            const auto a = static_cast<std::uint16_t>(8 + 4 * r + j);
+            const auto b = static_cast<std::uint16_t>(8 + 4 * r + (j + 1) % 4);
+            viereck(a, b, static_cast<std::uint16_t>(b + 4), static_cast<std::uint16_t>(a + 4));
+        }
+    }
+    viereck(16, 17, 18, 19);
+    t.sections = {{14, "FN2000new"}, {18, "FN2000a"}};
+    return t;
 }
 
 }  // namespace kit

@@ -90,4 +90,31 @@ Bytes texturpaket(const std::vector<std::pair<std::string, bild::Bild>>& texture
 Bytes teil_satz(const dagent::Teil& teil);
 einbau::Eintrag teil_eintrag(std::string_view name, const dagent::Teil& teil);
 
+// A rifle frame part as the Double Agent one, around the barrel axis
+// y 0.5, z 5.5, x towards the muzzle. Seen from the side:
+//
+//    z 8.5 +---------+        * 21, 22 (z 7.7, x 24)
+//          |   box   |  * 20 (z 7, x 20.55)
+//    z 6.5 |         |  +---------------+--------+
+//          |         |  |  square barrel         |  muzzle
+//    z 4.5 |         |  +---------------+--------+
+//    z 2.5 +---------+
+//          x 0    x 20  x 21         x 26     x 30
+//
+// - 0-7: the box x 0..20, y -2.5..3.5, z 2.5..8.5, UVs at 0 and 1, so the
+//   suppressor starts at 20 + 0.35;
+// - 8-19: a square barrel, four corners 1 across and 1 up or down from the
+//   axis (1.414 from it), rings at x 21, 26 and 30 with v 0.125, 0.25 and
+//   0.5 and u 0.5 to 0.75: the eight of the two front rings span the barrel's
+//   texture rectangle u 0.5..0.75, v 0.25..0.5; the front ring's mean is the
+//   axis;
+// - 20: 1.5 above the axis at x 20.55, halfway up the suppressor's cone;
+// - 21, 22: two vertices at one position (UVs differ), 2.2 above the axis at
+//   x 24, in the suppressor's body;
+// - 23: 2.4 to the side (-y) of the axis at x 24.
+// Section 0, "FN2000new", holds the box and two triangles of 20 to 23 (14);
+// section 1, "FN2000a", the barrel's sides and front cap (18), ten of them
+// within 5 of the muzzle.
+dagent::Teil da_gewehrrahmen();
+
 }  // namespace kit
