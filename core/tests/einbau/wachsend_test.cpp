@@ -546,6 +546,15 @@ TEST(BauePaketWachsend, FalscheMarkeVerweigert) {
         << r.error();
 }
 
+// The texture pass of an install hands its package back as it is.
+void texturpaket_wie_es_ist(Baustellen& b) {
+    b.texturpaket_bauen_voll = [](std::span<const std::uint8_t> paket, std::uint8_t,
+                                  const std::optional<std::filesystem::path>&, const dagent::Blaetter&,
+                                  const std::optional<einbau::Buendel>&) -> einbau::Ergebnis<einbau::Neubau> {
+        return einbau::Neubau{{paket.begin(), paket.end()}, {}};
+    };
+}
+
 TEST(BauePaketWachsend, EinbauUndAusbauMitDemDoubleAgentGewehr) {
     // The install passes with a stage-5 rifle wish write the rebuilt package
     // into the container; the restore puts the shipped container back.
@@ -554,11 +563,7 @@ TEST(BauePaketWachsend, EinbauUndAusbauMitDemDoubleAgentGewehr) {
     const kit::Spiel spiel(bau);
     const auto vorher = spiel.container();
     Attrappe a;
-    a.b.texturpaket_bauen_voll = [](std::span<const std::uint8_t> paket, std::uint8_t,
-                                    const std::optional<std::filesystem::path>&, const dagent::Blaetter&,
-                                    const std::optional<einbau::Buendel>&) -> einbau::Ergebnis<einbau::Neubau> {
-        return einbau::Neubau{{paket.begin(), paket.end()}, {}};
-    };
+    texturpaket_wie_es_ist(a.b);
     auto w = wunsch(5, true, false);
     w.da_buendel = teil_buendel(da_teile());
 
@@ -583,11 +588,7 @@ TEST(BauePaketWachsend, EinbauMitDemEchtenDaempferUndAusbau) {
     const auto vorher = spiel.container();
     Attrappe a;
     a.b.daempfer_anbauen = Baustellen().daempfer_anbauen;
-    a.b.texturpaket_bauen_voll = [](std::span<const std::uint8_t> paket, std::uint8_t,
-                                    const std::optional<std::filesystem::path>&, const dagent::Blaetter&,
-                                    const std::optional<einbau::Buendel>&) -> einbau::Ergebnis<einbau::Neubau> {
-        return einbau::Neubau{{paket.begin(), paket.end()}, {}};
-    };
+    texturpaket_wie_es_ist(a.b);
     auto teile = da_teile();
     teile[0].second = kit::da_gewehrrahmen();
     auto w = wunsch(5, true, false);
