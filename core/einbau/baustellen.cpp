@@ -1,6 +1,7 @@
 #include "einbau/baustellen.hpp"
 
 #include "basis/baustelle.hpp"
+#include "basis/ergebnis.hpp"
 #include "einbau/an_ort.hpp"
 #include "einbau/sam.hpp"
 #include "einbau/texturpaket.hpp"
@@ -18,7 +19,12 @@ auto noch_nicht(std::string_view was) {
 }  // namespace
 
 Baustellen::Baustellen()
-    : fase_mit_tabu(geometrie::fase_mit_tabu),
+    : fase_mit_tabu([](Mesh& m, float breite, std::uint32_t segmente, float knick,
+                       std::span<const geometrie::Kasten> tabu) -> staticmesh::Ergebnis<> {
+          // The bevel step wants only success or the error, not the counts.
+          PRUEFE(geometrie::fase_mit_tabu(m, breite, segmente, knick, tabu));
+          return {};
+      }),
       rohrvorlage_lesen(rohre::Vorlage::lesen),
       runde_muendung_schonend(waffen::runde_muendung_schonend),
       runde_pistole(waffen::runde_pistole),

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "basis/baustelle.hpp"
 #include "basis/ergebnis.hpp"
 #include "basis/vektor.hpp"
 
@@ -243,10 +242,6 @@ Vektor punkt_auf_dreieck(const Vektor& p, const Vektor& a, const Vektor& b, cons
     const float s = 1.0f / summe;
     aus = plus(plus(a, vektor::mal(ab, vb * s)), vektor::mal(ac, vc * s));
     return endlich(aus) ? aus : auf_kanten(p, a, b, c);
-}
-
-staticmesh::Ergebnis<> fase_mit_tabu(staticmesh::StaticMesh&, float, std::uint32_t, float, std::span<const Kasten>) {
-    return staticmesh::format_fehler(baustelle::noch_nicht("Kantenfase (geometrie::fase_mit_tabu)"));
 }
 
 }  // namespace geometrie

@@ -69,10 +69,106 @@ staticmesh::Ergebnis<std::uint32_t> anbau(staticmesh::StaticMesh& mesh, const Ri
 // are skipped.
 std::array<float, 2> uv_an(const staticmesh::StaticMesh& mesh, const staticmesh::Vektor& ort);
 
-// Bevels the edges whose faces meet at more than `knickwinkel` degrees with
-// bands `breite` wide in `segmente` steps, leaves geometry inside the `tabu`
-// boxes untouched and recomputes the normals of what it changed.
-staticmesh::Ergebnis<> fase_mit_tabu(staticmesh::StaticMesh& mesh, float breite, std::uint32_t segmente,
-                                     float knickwinkel, std::span<const Kasten> tabu);
+// ---------------------------------------------------------------------------
+// The bevel of static meshes.
+//
+// Vertices whose positions round to the same key (round(c * 2048) per axis)
+// are one weld point; weld ids count in order of first appearance. Flat
+// patches are edge-connected triangles in one plane; an outline edge between
+// two patches is sharp when their normals meet beyond the crease angle. A
+// weld point where every outline edge is sharp and at least three patches
+// meet in one closed ring is a corner; every other point is held in place.
+
+// A flat patch: its triangles (ascending) and the face normal of its
+// representative triangle.
+struct Flaeche {
+    std::vector<std::uint32_t> dreiecke;
+    staticmesh::Vektor normale{};
+    bool operator==(const Flaeche&) const = default;
+};
+
+// What a bevel did.
+struct Fasenzahlen {
+    std::uint32_t flaechen = 0;
+    std::uint32_t streifen = 0;  // sharp edges that got both cross-sections
+    std::uint32_t kappen = 0;    // corners closed by a cap
+    std::uint32_t vertices_vorher = 0;
+    std::uint32_t vertices_nachher = 0;
+    std::uint32_t dreiecke_vorher = 0;
+    std::uint32_t dreiecke_nachher = 0;
+    std::uint32_t gehalten = 0;  // weld points left where they are
+    bool operator==(const Fasenzahlen&) const = default;
+};
+
+// The analysis of a mesh that the bevel builds on. Maps from a weld id are
+// lists sorted by that id; `*_start` holds each patch's or point's range.
+struct Fasenanalyse {
+    std::vector<std::uint32_t> schweiss_id;     // per vertex
+    std::vector<staticmesh::Vektor> punkte;     // per weld id: its first vertex's position
+    std::vector<Flaeche> flaechen;              // by ascending representative
+    struct Eintrag {
+        std::uint32_t punkt = 0;
+        std::uint32_t wert = 0;
+    };
+    // Per patch: weld id -> the last vertex of the patch there, and the
+    // outline, weld id -> successor in the patch's winding.
+    std::vector<std::uint32_t> karte_start;
+    std::vector<Eintrag> karten;
+    std::vector<std::uint32_t> umriss_start;
+    std::vector<Eintrag> umrisse;
+    // Per patch: successor -> the smallest weld id leading to it.
+    std::vector<std::uint32_t> rueck_start;
+    std::vector<Eintrag> rueck;
+    // Outline edges (a < b) in key order with the patches that have them:
+    // `anzahl` patches, the lowest two in `flaeche`.
+    struct Kante {
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        std::uint32_t anzahl = 0;
+        std::array<std::uint32_t, 2> flaeche{};
+        bool scharf = false;  // two patches meeting beyond the crease angle
+    };
+    std::vector<Kante> kanten;
+    // Per weld id: the indices of the outline edges touching it, in key order.
+    std::vector<std::uint32_t> punkt_start;
+    std::vector<std::uint32_t> punkt_kanten;
+    // The corners in ascending weld id, each with its ring of patches.
+    struct Ecke {
+        std::uint32_t punkt = 0;
+        std::vector<std::uint32_t> ring;
+    };
+    std::vector<Ecke> ecken;
+    std::vector<bool> gehalten;  // per weld id
+
+    // The index in `karten` of `flaeche`'s vertex at weld point `punkt`, the
+    // successor and the predecessor in its outline (none: `kKeiner`).
+    std::uint32_t karte_index(std::uint32_t flaeche, std::uint32_t punkt) const;
+    std::uint32_t nachfolger(std::uint32_t flaeche, std::uint32_t punkt) const;
+    std::uint32_t vorgaenger(std::uint32_t flaeche, std::uint32_t punkt) const;
+    // The lower patch of the first outline edge of `punkt`, in key order,
+    // that has exactly two patches.
+    std::uint32_t startflaeche(std::uint32_t punkt) const;
+    // The index of the outline edge (a, b), either way round.
+    std::uint32_t kante(std::uint32_t a, std::uint32_t b) const;
+
+    static constexpr std::uint32_t kKeiner = 0xFFFFFFFF;
+};
+
+// Welds, splits into patches and classifies every weld point; `knickwinkel`
+// in degrees. Refuses an index list that is no whole triangles or names a
+// vertex past the list, and a vertex position that is not finite.
+staticmesh::Ergebnis<Fasenanalyse> fase_analysieren(const staticmesh::StaticMesh& mesh, float knickwinkel,
+                                                    std::span<const Kasten> tabu);
+
+// Rounds the sharp edges: every patch shrinks by `breite` (mesh units) at its
+// corners, each sharp edge gets a curved strip of `segmente` rows, each
+// corner a cap. Points inside a `tabu` box (widened by 1e-4) stay. Only
+// appends: old vertices keep their bytes, triangles of the patches are
+// re-pointed to the new inset vertices, and only the new vertices get
+// recomputed normals. A width outside 0.001 .. 1 (or NaN) or a segment count
+// outside 1 .. 6 is refused, and so is a result past 65535 vertices; a
+// refusal leaves the mesh unchanged.
+staticmesh::Ergebnis<Fasenzahlen> fase_mit_tabu(staticmesh::StaticMesh& mesh, float breite, std::uint32_t segmente,
+                                                float knickwinkel, std::span<const Kasten> tabu);
 
 }  // namespace geometrie

@@ -32,7 +32,6 @@ TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
     fiveseven_wunsch.modellstufe = 4;
     fiveseven_wunsch.service_ordner = "x";
     const std::vector<std::pair<std::string, std::function<std::string()>>> faelle{
-        {"fase_mit_tabu", [&] { return fehlertext(b.fase_mit_tabu(mesh, 0.045f, 2, 18.0f, {})); }},
         {"runde_muendung_schonend", [&] { return fehlertext(b.runde_muendung_schonend(mesh, 36)); }},
         {"runde_pistole", [&] { return fehlertext(b.runde_pistole(mesh, 36)); }},
         {"runde_buegel", [&] { return fehlertext(b.runde_buegel(mesh, 64)); }},
