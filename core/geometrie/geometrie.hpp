@@ -165,9 +165,10 @@ staticmesh::Ergebnis<Fasenanalyse> fase_analysieren(const staticmesh::StaticMesh
 // corner a cap. Points inside a `tabu` box (widened by 1e-4) stay. Only
 // appends: old vertices keep their bytes, triangles of the patches are
 // re-pointed to the new inset vertices, and only the new vertices get
-// recomputed normals. A width outside 0.001 .. 1 (or NaN) or a segment count
-// outside 1 .. 6 is refused, and so is a result past 65535 vertices; a
-// refusal leaves the mesh unchanged.
+// recomputed normals. A width outside 0.001 .. 1 (or NaN), a segment count
+// outside 1 .. 6, what the analysis refuses and a result past 65535
+// vertices leave the mesh unchanged; the mesh changes only in one
+// StaticMesh::setze_topologie_schonend, whose errors are returned as they are.
 staticmesh::Ergebnis<Fasenzahlen> fase_mit_tabu(staticmesh::StaticMesh& mesh, float breite, std::uint32_t segmente,
                                                 float knickwinkel, std::span<const Kasten> tabu);
 
