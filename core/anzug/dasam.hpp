@@ -30,8 +30,18 @@ struct DaHaut {
 };
 
 struct Bericht {
-    std::vector<std::string> materialien;  // target sections that received skin triangles
+    std::vector<std::string> materialien;  // eye sections that received skin triangles, each once
     std::vector<std::string> zeilen;
+};
+
+// One section of a target mesh: its record, its bone palette (the low byte
+// of each stored 16-bit entry; empty when the stored count runs past the
+// object) and its material's object name (empty when the reference does not
+// resolve).
+struct Zielabschnitt {
+    std::vector<std::uint8_t> palette;
+    std::string material;
+    skelett::Abschnitt abschnitt;
 };
 
 struct Hautplan {
@@ -51,6 +61,12 @@ struct Verpflanzt {
     std::uint32_t stillgelegt = 0;
 };
 
+// A "DAHT" record: "DAHT", vertex count n, n render vertices, triangle count
+// m, m triangles (a, b, c, class); bytes behind it are ignored. A triangle
+// corner that is not below n is refused, so every later step may index with
+// it.
+Ergebnis<DaHaut> haut_lesen(std::span<const std::uint8_t> bytes);
+
 // The bundle entry "haut/{name}" as a skin.
 Ergebnis<DaHaut> haut_aus_buendel(std::span<const einbau::Eintrag> buendel, std::string_view hautname);
 
@@ -59,16 +75,21 @@ Ergebnis<DaHaut> haut_aus_buendel(std::span<const einbau::Eintrag> buendel, std:
 Ergebnis<std::array<bild::Bild, 3>> blaetter_aus_buendel(std::span<const einbau::Eintrag> buendel,
                                                          std::string_view blattname);
 
-// The functions below cannot fail. They are defined when the transplant
-// lands; until then the pipeline reaches them only through einbau::Baustellen,
-// which answers that they are not built.
-
-// The object bytes of the package's SkeletalMesh "SamA".
+// The object bytes of the first export "SamA" of class "SkeletalMesh" (the
+// mouth model); none when there is none or its data is empty or lies outside
+// the package.
 std::optional<std::vector<std::uint8_t>> mund_vorbild(std::span<const std::uint8_t> paket_bytes,
                                                       const upkg::Paket& paket);
-// The sorted material names of the other skeletal meshes.
+// The materials of every other SkeletalMesh (those not named in `auslassen`),
+// ascending by bytes, each once. A mesh that does not read is passed over.
 std::vector<std::string> tabu_materialien(std::span<const std::uint8_t> paket_bytes, const upkg::Paket& paket,
                                           std::span<const std::string> auslassen);
+// The target's sections, one per section skelett::finde_abschnitte finds, in
+// its order.
+std::vector<Zielabschnitt> zielabschnitte_lesen(std::span<const std::uint8_t> objekt, const skelett::SkeletalMesh& mesh,
+                                                const upkg::Paket& paket);
+// Which section materials may carry the outfit: not taboo (byte-equal) and
+// without "glow", "eye" or "hair" in any ASCII case; and which glow (class 1).
 Hautplan hautplan(std::span<const std::uint8_t> objekt, const skelett::SkeletalMesh& mesh, const upkg::Paket& paket,
                   std::span<const std::string> tabu);
 

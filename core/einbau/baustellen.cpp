@@ -54,9 +54,17 @@ Baustellen::Baustellen()
       paket_veredeln_ausser(samkopf::paket_veredeln_ausser),
       haut_aus_buendel(dasam::haut_aus_buendel),
       hautblaetter_aus_buendel(dasam::blaetter_aus_buendel),
-      mund_vorbild(noch_nicht("Mundvorbild (dasam::mund_vorbild)")),
-      tabu_materialien(noch_nicht("Tabumaterialien (dasam::tabu_materialien)")),
-      hautplan(noch_nicht("Hautplan (dasam::hautplan)")),
+      mund_vorbild([](std::span<const std::uint8_t> bytes, const upkg::Paket& paket) {
+          return Ergebnis<std::optional<std::vector<std::uint8_t>>>(dasam::mund_vorbild(bytes, paket));
+      }),
+      tabu_materialien([](std::span<const std::uint8_t> bytes, const upkg::Paket& paket,
+                          std::span<const std::string> auslassen) {
+          return Ergebnis<std::vector<std::string>>(dasam::tabu_materialien(bytes, paket, auslassen));
+      }),
+      hautplan([](std::span<const std::uint8_t> objekt, const skelett::SkeletalMesh& mesh, const upkg::Paket& paket,
+                  std::span<const std::string> tabu) {
+          return Ergebnis<dasam::Hautplan>(dasam::hautplan(objekt, mesh, paket, tabu));
+      }),
       verpflanzen(dasam::verpflanzen),
       baue_paket_wachsend(einbau::baue_paket_wachsend),
       baue_paket_gleicher_groesse(einbau::baue_paket_gleicher_groesse),

@@ -7,6 +7,7 @@
 #include "basis/ergebnis.hpp"
 #include "basis/text.hpp"
 #include "einbau/sam.hpp"
+#include "formate/material.hpp"
 #include "formate/objio.hpp"
 
 namespace einbau {
@@ -90,15 +91,6 @@ Ergebnis<void> getrennt(std::span<const Anzugmaterial> liste) {
     return {};
 }
 
-// The object name a material reference of the package names.
-std::optional<std::string_view> verweisname(const upkg::Paket& paket, std::int64_t ref) {
-    if (ref < 0 && static_cast<std::uint64_t>(-(ref + 1)) < paket.importe.size())
-        return paket.importe[static_cast<std::size_t>(-(ref + 1))].objekt_name;
-    if (ref > 0 && static_cast<std::uint64_t>(ref - 1) < paket.exporte.size())
-        return paket.exporte[static_cast<std::size_t>(ref - 1)].objekt_name;
-    return std::nullopt;
-}
-
 bool ist_skelett(const upkg::ExportEintrag& e) { return e.klassen_name == "SkeletalMesh" && e.serial_groesse > 0; }
 
 // The outfit sheets re-point their materials, so no mesh that keeps its own
@@ -117,7 +109,7 @@ Ergebnis<void> nicht_mitbenutzt(std::span<const std::uint8_t> arbeit, std::span<
         const auto mesh = skelett::lese_mit_namen(*daten, paket.namen);
         if (!mesh) continue;
         for (const auto ref : mesh->materialien) {
-            const auto name = verweisname(paket, ref);
+            const auto name = material::verweisname(paket, ref);
             if (name && std::ranges::find(alle, *name) != alle.end())
                 return std::unexpected(
                     text::f("{} benutzt {} mit -- das Blatt darf nicht umgebogen werden", e.objekt_name, *name));

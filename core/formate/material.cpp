@@ -36,6 +36,12 @@ std::optional<Glied> glied(const upkg::Paket& p, std::int64_t ref) {
 
 }  // namespace
 
+std::optional<std::string_view> verweisname(const upkg::Paket& paket, std::int64_t ref) {
+    const auto g = glied(paket, ref);
+    if (!g) return std::nullopt;
+    return *g->name;
+}
+
 std::optional<Verweis> pfad(const upkg::Paket& paket, std::int64_t ref) {
     const auto objekt = glied(paket, ref);
     if (!objekt) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formate/upkg.hpp"
@@ -28,6 +29,10 @@ struct Kanaele {
     std::optional<std::uint32_t> spekular;
     bool operator==(const Kanaele&) const = default;
 };
+
+// The object name a reference names, without its outers; absent for
+// reference 0 and for a reference outside its table.
+std::optional<std::string_view> verweisname(const upkg::Paket& paket, std::int64_t ref);
 
 // Absent for reference 0 and for a reference or outer outside its table.
 std::optional<Verweis> pfad(const upkg::Paket& paket, std::int64_t ref);

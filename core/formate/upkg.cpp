@@ -413,7 +413,10 @@ std::optional<std::span<const std::uint8_t>> Paket::objekt_daten(std::span<const
     if (export_index >= exporte.size()) return std::nullopt;
     const auto& e = exporte[export_index];
     if (e.serial_groesse < 0 || e.serial_offset < 0) return std::nullopt;
-    if (static_cast<std::uint64_t>(e.serial_offset + e.serial_groesse) > bytes.size()) return std::nullopt;
+    // Compared without the sum, which could overflow.
+    const auto offset = static_cast<std::uint64_t>(e.serial_offset);
+    if (offset > bytes.size() || static_cast<std::uint64_t>(e.serial_groesse) > bytes.size() - offset)
+        return std::nullopt;
     return bytes.subspan(static_cast<std::size_t>(e.serial_offset), static_cast<std::size_t>(e.serial_groesse));
 }
 

@@ -26,7 +26,6 @@ TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
     const fiveseven::Bauteile teile;
     bild::Bild bild;
     const upkg::Paket paket;
-    const skelett::SkeletalMesh skelett{};
     const dasam::DaHaut haut;
     einbau::Wunsch fiveseven_wunsch;
     fiveseven_wunsch.modellstufe = 4;
@@ -58,11 +57,6 @@ TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
         {"brille_plan", [&] { return fehlertext(b.brille_plan({})); }},
         {"paket_veredeln_ausser",
          [&] { return fehlertext(b.paket_veredeln_ausser({}, 2, 2, nullptr, 0.3f, nullptr, nullptr, {})); }},
-        {"haut_aus_buendel", [&] { return fehlertext(b.haut_aus_buendel({}, "SamSwat")); }},
-        {"hautblaetter_aus_buendel", [&] { return fehlertext(b.hautblaetter_aus_buendel({}, "SamSwat")); }},
-        {"mund_vorbild", [&] { return fehlertext(b.mund_vorbild({}, paket)); }},
-        {"tabu_materialien", [&] { return fehlertext(b.tabu_materialien({}, paket, {})); }},
-        {"hautplan", [&] { return fehlertext(b.hautplan({}, skelett, paket, {})); }},
         {"verpflanzen", [&] { return fehlertext(b.verpflanzen({}, paket, haut, {}, {}, std::nullopt)); }},
         {"service_atlas", [&] { return fehlertext(b.service_atlas(fiveseven_wunsch, {}, b)); }},
         {"brille_paket_bauen",

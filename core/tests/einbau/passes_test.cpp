@@ -312,7 +312,7 @@ TEST(Einbau, UngebautesHaeltKlarVorJederSicherung) {
              a.wunsch.taucher = {{einbau::Tauchziel::B, einbau::Tauchanzug::Hell}};
              a.wunsch.da_buendel = einbau::Buendel({});
          }),
-         "Noch nicht gebaut: Tabumaterialien (dasam::tabu_materialien)"},
+         "haut/SamDiving_B nicht im Buendel"},
         {mit([&](Auswahl& a) {
              a.wunsch.da_brille = true;
              a.wunsch.da_buendel = mit_google;

@@ -14,6 +14,7 @@
 #include "formate/material.hpp"
 #include "formate/objio.hpp"
 #include "formate/textur.hpp"
+#include "kit/anzug.hpp"
 #include "kit/dagent.hpp"
 #include "kit/einbau_spiel.hpp"
 #include "kit/hud.hpp"
@@ -556,6 +557,33 @@ TEST(SamPass, DoppelteAnzuegeUndGeteilteMaterialienVorJedemSchreiben) {
         EXPECT_FALSE(fs::exists(spiel.lage().marke()));
         EXPECT_FALSE(fs::exists(spiel.lage().neubau()));
     }
+}
+
+// The real skin reader, taboo list, mouth model and skin plan run through the
+// seam up to the transplant, which is not built yet: the install stops there
+// and leaves the game as it was.
+TEST(SamPass, EchteEingabenBisZurVerpflanzung) {
+    kit::Spiel spiel(sams_spiel());
+    const auto ausgeliefert = spiel.container();
+    einbau::Auswahl a;
+    a.wunsch.taucher = {{Tauchziel::A, Tauchanzug::Swat}};
+    a.wunsch.da_buendel = einbau::Buendel({{"haut/SamSwat", kit::daht(kit::haut_beispiel())}});
+    std::vector<std::string> plaene;
+    Baustellen b;
+    const Baustellen echt;
+    b.hautplan = [&](std::span<const std::uint8_t> objekt, const skelett::SkeletalMesh& mesh, const upkg::Paket& paket,
+                     std::span<const std::string> tabu) {
+        auto plan = echt.hautplan(objekt, mesh, paket, tabu);
+        if (plan) plaene.push_back(verbunden(tabu) + " -> " + verbunden(plan->nutzbar));
+        return plan;
+    };
+    const auto r = einbau::einbauen_kategorien(spiel.lage(), a, b);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "SamA: Noch nicht gebaut: Anzugverpflanzung (dasam::verpflanzen)");
+    EXPECT_EQ(plaene, (std::vector<std::string>{"SamB_Body,SamC_Body,SamD_Body,SamHead -> SamA_Body"}));
+    EXPECT_EQ(spiel.container(), ausgeliefert);
+    EXPECT_FALSE(fs::exists(spiel.lage().original_sam()));
+    EXPECT_FALSE(fs::exists(spiel.lage().marke()));
 }
 
 }  // namespace
