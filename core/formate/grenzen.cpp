@@ -4,16 +4,12 @@
 
 namespace grenzen {
 
-namespace {
-
 reader::Ergebnis<vektor::V3> vek3(reader::Leser& l) {
     VERSUCH(x, l.f32());
     VERSUCH(y, l.f32());
     VERSUCH(z, l.f32());
     return vektor::V3{x, y, z};
 }
-
-}  // namespace
 
 reader::Ergebnis<Grenzen> lese(reader::Leser& l) {
     Grenzen g;

@@ -19,5 +19,7 @@ struct Grenzen {
 };
 
 reader::Ergebnis<Grenzen> lese(reader::Leser& l);
+// Three floats x, y, z: a point or direction as both mesh kinds store it.
+reader::Ergebnis<vektor::V3> vek3(reader::Leser& l);
 
 }  // namespace grenzen

@@ -156,7 +156,7 @@ std::expected<SkeletalMesh, SkelettFehler> lese_mit_namen(std::span<const std::u
         return std::unexpected(SkelettFehler::aufbau(text::f("Punktfeld hat {} statt {}", punktzahl, n)));
     m.punkte.resize(n);
     for (auto& p : m.punkte) {
-        VERSUCH(punkt, l.vek3());
+        VERSUCH(punkt, grenzen::vek3(l));
         p = punkt;
     }
     m.pos_nach_punkten = l.position();

@@ -89,7 +89,7 @@ Ergebnis<std::vector<std::uint16_t>> lese_u16_liste(reader::Leser& l, std::int64
 
 Ergebnis<Vertex> lese_vertex(reader::Leser& l) {
     Vertex v;
-    VERSUCH(position, lese_vektor(l));
+    VERSUCH(position, grenzen::vek3(l));
     VERSUCH(u, l.i16());
     VERSUCH(vv, l.i16());
     VERSUCH(tangente, l.u32());
