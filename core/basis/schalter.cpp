@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 #include "basis/text.hpp"
 
@@ -29,6 +30,24 @@ std::optional<std::string> text(const char* name) {
     if (aus.size() != bytes.size() || std::memcmp(aus.data(), wert, bytes.size()) != 0) return std::nullopt;
     return aus;
 #endif
+}
+
+bool gesetzt(const char* name) { return text(name).has_value(); }
+
+std::uint32_t zahl(const char* name, std::uint32_t standard) {
+    const auto wert = text(name);
+    if (!wert) return standard;
+    std::string_view ziffern = *wert;
+    if (ziffern.starts_with('+')) ziffern.remove_prefix(1);
+    if (ziffern.empty()) return standard;
+    std::uint64_t n = 0;
+    for (char c : ziffern) {
+        if (c < '0' || c > '9') return standard;
+        n = n * 10 + static_cast<std::uint64_t>(c - '0');
+        // Checked per digit, so a long run of digits cannot wrap the sum.
+        if (n > 0xFFFFFFFFu) return standard;
+    }
+    return static_cast<std::uint32_t>(n);
 }
 
 }  // namespace schalter

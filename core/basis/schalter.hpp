@@ -2,6 +2,7 @@
 // normal run sets none.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,5 +12,13 @@ namespace schalter {
 // is not valid text (on Windows: UTF-16 with a lone surrogate; elsewhere:
 // bytes that are not UTF-8).
 std::optional<std::string> text(const char* name);
+
+// A switch of any value counts as set when text() finds valid text.
+bool gesetzt(const char* name);
+
+// A decimal 32-bit unsigned number with an optional leading "+" and nothing
+// else; `standard` when unset, invalid, signed otherwise, empty, or above
+// 4294967295.
+std::uint32_t zahl(const char* name, std::uint32_t standard);
 
 }  // namespace schalter

@@ -16,7 +16,9 @@
 #include "basis/vektor.hpp"
 #include "formate/bild.hpp"
 #include "formate/dagent.hpp"
+#include "formate/skelett.hpp"
 #include "formate/upkg.hpp"
+#include "geometrie/brille.hpp"
 #include "geometrie/rohre.hpp"
 
 namespace relief {
@@ -76,6 +78,142 @@ struct Relief {
 
     static Relief neu(const upkg::Paket& paket, std::span<const std::uint8_t> bytes, float staerke);
 };
+
+// ---- Triangle strips ----
+//
+// A section's strip starts at position s of the mesh's index list. The window
+// at position i (indices i, i + 1, i + 2) draws nothing when two of its
+// indices are equal; otherwise it is the triangle (a, b, c) when i - s is
+// even and (a, c, b) when odd.
+
+using Dreieck16 = std::array<std::uint16_t, 3>;
+
+// Appends one strip holding every triangle exactly once, in its winding, to
+// `indizes`, starting at `start` (the list's current length). Answers the
+// triangles as the strip decodes them, in strip order. Does not check the
+// 16-bit limit of the list: callers check its length afterwards.
+// Switches: WEBESAAT (seed candidates, 128), WEBETIEFE (look-ahead, 24),
+// WEBEPROBE (a statistics line on standard error above 1000 triangles).
+std::vector<Dreieck16> webe_band(std::vector<std::uint16_t>& indizes, std::uint32_t start,
+                                 std::span<const Dreieck16> dreiecke);
+
+// Appends the triangle as a new piece of the strip: (t0, t1, t2) on an empty
+// strip, else the last index, t0, t0 and the other two in the order that
+// makes the strip decode (t0, t1, t2). Answers the triangle as placed.
+Dreieck16 lege_in(std::vector<std::uint16_t>& indizes, std::uint32_t start, const Dreieck16& dreieck);
+
+// The steps of webe_band. Trial runs see the index list through `Band` and
+// the triangles they took through `Ausschluss`, both undone by `zurueck`, so
+// no trial copies the list.
+namespace weben {
+
+// Directed edge (a, b) -> the triangles that have it, in input order.
+class Kantenkarte {
+public:
+    explicit Kantenkarte(std::span<const Dreieck16> dreiecke);
+    std::span<const std::uint32_t> dreiecke(std::uint16_t a, std::uint16_t b) const;
+
+private:
+    std::vector<std::uint32_t> schluessel_;  // (a << 16 | b), ascending, each once
+    std::vector<std::uint32_t> anfang_;      // per key its first entry; one more at the end
+    std::vector<std::uint32_t> eintraege_;
+};
+
+// The index list as seen by a trial: the real list, untouched, and a tail.
+struct Band {
+    std::span<const std::uint16_t> liste;
+    std::vector<std::uint16_t> anhang;
+
+    std::size_t groesse() const { return liste.size() + anhang.size(); }
+    // k = 1 is the last index; the caller makes sure k <= groesse().
+    std::uint16_t vom_ende(std::size_t k) const;
+    void zurueck(std::size_t anhang_groesse) { anhang.resize(anhang_groesse); }
+};
+
+// Triangles excluded for one trial: a flag per triangle and the list of those
+// set, so undoing costs only what the trial took.
+struct Ausschluss {
+    std::vector<std::uint8_t> flagge;
+    std::vector<std::uint32_t> gesetzt;
+
+    explicit Ausschluss(std::size_t dreiecke) : flagge(dreiecke, 0) {}
+    void dazu(std::uint32_t t);
+    void zurueck(std::size_t zahl);
+};
+
+// What a step appends (1 index for an extension, 3 for a turn), the input
+// triangle it weaves and that triangle as the strip decodes it.
+struct Schritt {
+    std::array<std::uint16_t, 3> indizes{};
+    std::uint8_t zahl = 0;
+    std::uint32_t dreieck = 0;
+    Dreieck16 gelegt{};
+};
+
+// The state a step reads. `benutzt` and `grad` are the weave's own, one
+// entry per triangle; trials never change them.
+struct Lage {
+    std::span<const Dreieck16> dreiecke;
+    const Kantenkarte& karte;
+    std::span<const std::uint16_t> grad;
+    std::span<const std::uint8_t> benutzt;
+};
+
+// The next step from the end of the strip: an extension over the last edge,
+// or with `tiefe` above 0 a turn when a trial run of `tiefe` steps scores it
+// strictly better; a turn when there is no extension; none at the strip's end.
+std::optional<Schritt> schritt(const Lage& lage, Ausschluss& aus, Band& band, std::uint32_t start,
+                               std::uint32_t tiefe);
+// Continues from the other edge of the last triangle: appends c, b, n.
+std::optional<Schritt> abbiegen(const Lage& lage, const Ausschluss& aus, const Band& band, std::uint32_t start);
+
+struct Probe {
+    std::uint32_t dreiecke = 0;
+    std::uint32_t indizes = 0;
+};
+// Up to `schritte` plain steps appended to the band and the exclusion; the
+// caller undoes them.
+Probe probelauf(const Lage& lage, Ausschluss& aus, Band& band, std::uint32_t start, std::uint32_t schritte);
+
+}  // namespace weben
+
+// ---- Goggle sections ----
+
+// Goggle modes: 0 rigid on-top sections, 1 also "Visage" sections in the
+// trailing run, 2 the whole mesh.
+
+// The object name of the import a section's material refers to; empty for
+// exports, nothing and references out of range.
+std::string material_name(std::span<const upkg::ImportEintrag> importe, std::span<const std::int64_t> materialien,
+                          std::uint16_t material);
+// Rigid equipment: the lower-cased name holds "plastic", "equipment", "gear",
+// "glow", "binoc", "radio", "eye" or "hair".
+bool ist_starr(std::string_view name);
+// Rigid and not an eye: sits on top of the head.
+bool liegt_oben(std::string_view name);
+// Index of the first section of the trailing goggle run; none when the last
+// section does not end at the last render vertex, the run is empty, holds no
+// on-top material or more than half of the render vertices.
+std::optional<std::uint32_t> brille_ab(std::span<const upkg::ImportEintrag> importe,
+                                       std::span<const std::int64_t> materialien,
+                                       std::span<const skelett::RenderVertex> vertices,
+                                       std::span<const skelett::Abschnitt> abschnitte, std::uint8_t modus);
+// Whether the object reads, has its render part and one section per material,
+// and brille_ab finds a cut.
+bool hat_brille(std::span<const std::uint8_t> daten, const upkg::Paket& paket, std::uint8_t modus);
+
+// ---- One mesh ----
+
+// Rebuilds the goggle part of one SkeletalMesh object: everything before the
+// cut is kept byte for byte, the sections from the cut on are welded into a
+// working mesh, reshaped and written back as fresh render vertices and one
+// strip per section, then read back and checked. `runden` and `budget` bound
+// the refinement; `figur` above 0 strengthens the body.
+Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> baue(std::span<const std::uint8_t> daten,
+                                                            const upkg::Paket& paket, std::uint32_t runden,
+                                                            std::uint8_t modus, std::uint32_t budget,
+                                                            Relief* relief, float figur,
+                                                            const rohre::Vorlage* vorlage);
 
 struct Veredelt {
     std::vector<std::uint8_t> paket;

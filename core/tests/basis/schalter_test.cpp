@@ -21,4 +21,31 @@ TEST(Schalter, TextNurWennGesetztUndGueltig) {
 #endif
 }
 
+TEST(Schalter, ZahlNurAusReinenZiffern) {
+    struct Fall {
+        std::optional<std::string> wert;
+        std::uint32_t erwartet;
+    };
+    const Fall faelle[] = {
+        {std::nullopt, 7},      // unset: the default
+        {"0", 0},               // zero is a value, not "unset"
+        {"+12", 12},            // one leading plus
+        {"0042", 42},           // leading zeros
+        {"4294967295", 4294967295u},
+        {"4294967296", 7},      // one past the range
+        {"99999999999999999999999", 7},
+        {"-1", 7},              // no sign but plus
+        {"++1", 7},
+        {"+", 7},
+        {"12a", 7},             // trailing letter
+        {" 12", 7},             // no blanks
+        {"12 ", 7},
+    };
+    for (const auto& f : faelle) {
+        const kit::Umgebung u("KV_SCHALTER_PROBE", f.wert);
+        EXPECT_EQ(schalter::zahl("KV_SCHALTER_PROBE", 7), f.erwartet) << f.wert.value_or("(nicht gesetzt)");
+        EXPECT_EQ(schalter::gesetzt("KV_SCHALTER_PROBE"), f.wert.has_value());
+    }
+}
+
 }  // namespace
