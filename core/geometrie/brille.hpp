@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "basis/vektor.hpp"
+#include "basis/zahl.hpp"
 #include "formate/skelett.hpp"
 
 namespace brille {
@@ -24,6 +25,33 @@ struct Dreieck {
     std::array<std::uint32_t, 3> ecken{};  // indices into Netz::ecken
     std::uint16_t material = 0;            // material index of the source section
     bool operator==(const Dreieck&) const = default;
+};
+
+// The target edge length at each point, one value per point.
+using Kantenmass = std::vector<float>;
+
+// Where the rebuild cuts a mesh: its first rebuilt section and, of that
+// section, the lowest render vertex, the first face and the first strip index.
+struct Schnitt {
+    std::uint32_t abschnitt = 0;
+    std::uint32_t vertex = 0;
+    std::uint32_t flaeche = 0;
+    std::uint32_t index = 0;
+    bool operator==(const Schnitt&) const = default;
+};
+
+// The weld key of a position: each coordinate on a 1/512 grid, rounded half
+// away from zero, saturated, NaN as 0. Render vertices with equal keys share
+// a point; positions either side of a rounding boundary stay apart however
+// close they are.
+struct Punktschluessel {
+    std::array<std::int32_t, 3> k{};
+
+    static Punktschluessel von(const vektor::V3& p) {
+        return {{zahl::gerundet<std::int32_t>(p[0] * 512.0f), zahl::gerundet<std::int32_t>(p[1] * 512.0f),
+                 zahl::gerundet<std::int32_t>(p[2] * 512.0f)}};
+    }
+    bool operator==(const Punktschluessel&) const = default;
 };
 
 // Every corner's point and every triangle's corners index their lists.

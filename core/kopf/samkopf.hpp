@@ -204,6 +204,11 @@ bool hat_brille(std::span<const std::uint8_t> daten, const upkg::Paket& paket, s
 
 // ---- One mesh ----
 
+// The target edge length at each point: the upper median of the lengths of
+// its triangle edges, smoothed twice with its edge neighbours; 0 for a point
+// on no edge.
+brille::Kantenmass kantenmass(const brille::Netz& netz);
+
 // Rebuilds the goggle part of one SkeletalMesh object: everything before the
 // cut is kept byte for byte, the sections from the cut on are welded into a
 // working mesh, reshaped and written back as fresh render vertices and one
