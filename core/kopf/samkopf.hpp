@@ -204,10 +204,38 @@ bool hat_brille(std::span<const std::uint8_t> daten, const upkg::Paket& paket, s
 
 // ---- One mesh ----
 
+// Everything one rebuild works on, made by `schneiden` and used up by
+// `zurueckschreiben`. Corner c of the working mesh stands for render vertex
+// schnitt.vertex + c until a stage adds corners; `quellen` has one record per
+// corner and `mass` one value per point.
+struct Umbau {
+    skelett::SkeletalMesh mesh;
+    skelett::Renderteil render;
+    std::vector<skelett::Abschnitt> abschnitte;  // one per material
+    brille::Schnitt schnitt;
+    brille::Netz netz;
+    brille::Eckenquelle quellen;
+    brille::Kantenmass mass;
+    Bericht bericht;
+};
+
+// Reads the object, finds the goggle cut and welds the render vertices from
+// the cut on into the working mesh, their strips into its triangles. Refuses
+// a strip that names a render vertex below the cut or past the last.
+Ergebnis<Umbau> schneiden(std::span<const std::uint8_t> daten, const upkg::Paket& paket, std::uint8_t modus);
+
 // The target edge length at each point: the upper median of the lengths of
 // its triangle edges, smoothed twice with its edge neighbours; 0 for a point
 // on no edge.
 brille::Kantenmass kantenmass(const brille::Netz& netz);
+
+// Writes the corners as render vertices behind those before the cut, weaves
+// one strip per rebuilt section behind the strips before the cut, writes the
+// section records and checks that the strips decode to the woven triangles.
+// The raw point of the first wedge follows render vertex 0 when the cut is at
+// 0 and the figure or a stage moved it, so the render part is found again.
+Ergebnis<std::vector<std::uint8_t>> zurueckschreiben(std::span<const std::uint8_t> daten, const upkg::Paket& paket,
+                                                     Umbau& u, float figur);
 
 // Rebuilds the goggle part of one SkeletalMesh object: everything before the
 // cut is kept byte for byte, the sections from the cut on are welded into a

@@ -23,17 +23,7 @@ struct SchluesselHash {
     }
 };
 
-// Everything one rebuild works on; dropped at the end of the call.
-struct Umbau {
-    skelett::SkeletalMesh mesh;
-    skelett::Renderteil render;
-    std::vector<skelett::Abschnitt> abschnitte;
-    brille::Schnitt schnitt;
-    brille::Netz netz;
-    brille::Eckenquelle quellen;
-    brille::Kantenmass mass;
-    Bericht bericht;
-};
+}  // namespace
 
 Ergebnis<Umbau> schneiden(std::span<const std::uint8_t> daten, const upkg::Paket& paket, std::uint8_t modus) {
     Umbau u;
@@ -109,6 +99,8 @@ Ergebnis<Umbau> schneiden(std::span<const std::uint8_t> daten, const upkg::Paket
     u.bericht.bytes_vorher = static_cast<std::uint32_t>(daten.size());
     return u;
 }
+
+namespace {
 
 // Total order for lengths: NaN last, so the sort stays within its range.
 bool kuerzer(float a, float b) { return a < b || (!std::isnan(a) && std::isnan(b)); }
@@ -187,8 +179,10 @@ void entschluesseln(std::span<const std::uint16_t> liste, std::uint32_t erster, 
     }
 }
 
-Ergebnis<std::vector<std::uint8_t>> schreiben(std::span<const std::uint8_t> daten, const upkg::Paket& paket,
-                                              Umbau& u, float figur) {
+}  // namespace
+
+Ergebnis<std::vector<std::uint8_t>> zurueckschreiben(std::span<const std::uint8_t> daten, const upkg::Paket& paket,
+                                                     Umbau& u, float figur) {
     const auto& netz = u.netz;
     const std::uint32_t schnitt = u.schnitt.vertex;
     if (u.quellen.size() != netz.ecken.size()) {
@@ -297,8 +291,6 @@ Ergebnis<std::vector<std::uint8_t>> schreiben(std::span<const std::uint8_t> date
     return aus;
 }
 
-}  // namespace
-
 Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> baue(std::span<const std::uint8_t> daten,
                                                             const upkg::Paket& paket, std::uint32_t /*runden*/,
                                                             std::uint8_t modus, std::uint32_t /*budget*/,
@@ -309,7 +301,7 @@ Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> baue(std::span<const std
     // The shaping stages run here, in this order: optics measured, refinement
     // under the budget, optic normals, figure, relief, layer separation and
     // its guard, tube template, edge bevel.
-    VERSUCH(neu, schreiben(daten, paket, u, figur));
+    VERSUCH(neu, zurueckschreiben(daten, paket, u, figur));
     return std::pair{std::move(neu), std::move(u.bericht)};
 }
 
