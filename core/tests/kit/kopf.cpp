@@ -161,4 +161,16 @@ SkelettBau kopf(PaketBauer& paket, KopfArt art) {
     return b;
 }
 
+KopfPaket kopf_paket(KopfArt art, const std::function<void(SkelettBau&)>& aendern) {
+    PaketBauer p = PaketBauer::layout_b();
+    auto bau = kopf(p, art);
+    if (aendern) aendern(bau);
+    KopfPaket k;
+    k.daten = bau.baue(p.namen()).daten;
+    p.objekt("SkeletalMesh", "SamKopf", k.daten);
+    k.bytes = p.bauen();
+    k.paket = *upkg::Paket::lese(k.bytes);
+    return k;
+}
+
 }  // namespace kit

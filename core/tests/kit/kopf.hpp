@@ -5,10 +5,13 @@
 //
 //   0 "SamHaut"        face skin, a band nearly round the head (no rigid word)
 //   1 "SamEye"         two eye patches
-//   2 "BrillePlastic"  goggle housing across the brow    \
-//   3 "BrilleGear"     strap, a closed ring (a UV seam)   > the goggle run,
-//   4 "LinseGlow"      two lenses, and a sliver whose     /  mean z above 62
-//                      corners straddle a 1/512 boundary
+//   2 "BrillePlastic"  goggle housing across the brow
+//   3 "BrilleGear"     strap, a closed ring (a UV seam)
+//   4 "LinseGlow"      two lenses, and a sliver whose corners straddle a
+//                      1/512 boundary
+//
+// Sections 2 to 4 are the goggle run: each has a mean z above 62, and
+// together they hold less than half of the render vertices.
 //
 // One wedge and one raw point per render vertex, bone palettes, weights
 // summing to 255, faces equal to what the strips decode to. The materials are
@@ -16,9 +19,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "kit/paket.hpp"
 #include "kit/skelett.hpp"
+
+#include "formate/upkg.hpp"
 
 namespace kit {
 
@@ -30,5 +36,14 @@ enum class KopfArt {
 };
 
 SkelettBau kopf(PaketBauer& paket, KopfArt art = KopfArt::normal);
+
+// The head, changed by `aendern` before it is built, as the export "SamKopf"
+// of a package of its own: the package's bytes, parsed, and the object data.
+struct KopfPaket {
+    Bytes bytes;
+    upkg::Paket paket;
+    Bytes daten;
+};
+KopfPaket kopf_paket(KopfArt art = KopfArt::normal, const std::function<void(SkelettBau&)>& aendern = {});
 
 }  // namespace kit
