@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "basis/text.hpp"
+#include "formate/skelett.hpp"
+#include "kit/kopf.hpp"
+#include "kopf/samkopf.hpp"
+
+namespace {
+
+using samkopf::Dreieck16;
+using kit::KopfArt;
+
+struct Gelesen {
+    skelett::SkeletalMesh mesh;
+    skelett::Renderteil render;
+    std::vector<skelett::Abschnitt> abschnitte;
+};
+
+Gelesen lies(std::span<const std::uint8_t> daten, const upkg::Paket& paket) {
+    Gelesen g;
+    auto mesh = skelett::lese_mit_namen(daten, paket.namen);
+    EXPECT_TRUE(mesh.has_value());
+    if (!mesh) return g;
+    g.mesh = std::move(*mesh);
+    auto render = skelett::finde_render(daten, g.mesh);
+    EXPECT_TRUE(render.has_value());
+    if (render) g.render = std::move(*render);
+    g.abschnitte = skelett::finde_abschnitte(daten, g.mesh);
+    EXPECT_EQ(g.abschnitte.size(), g.mesh.materialien.size());
+    return g;
+}
+
+// A section's triangles as the game draws them, each rotated to start at its
+// smallest index, sorted: equal for the same triangles in the same windings.
+std::vector<Dreieck16> dreiecke(const Gelesen& g, const skelett::Abschnitt& a) {
+    std::vector<Dreieck16> aus;
+    const auto& l = g.render.indizes;
+    for (std::size_t i = a.erster_index; i + 2 < l.size() && aus.size() < a.flaechenzahl; ++i) {
+        const auto x = l[i], y = l[i + 1], z = l[i + 2];
+        if (x == y || y == z || x == z) continue;
+        Dreieck16 d = (i - a.erster_index) % 2 == 0 ? Dreieck16{x, y, z} : Dreieck16{x, z, y};
+        std::rotate(d.begin(), std::min_element(d.begin(), d.end()), d.end());
+        aus.push_back(d);
+    }
+    std::sort(aus.begin(), aus.end());
+    return aus;
+}
+
+std::uint64_t fnv(std::span<const std::uint8_t> b) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (auto c : b) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
+TEST(Baue, SchneidetSchweisstUndSchreibtZurueck) {
+    struct Fall {
+        const char* name;
+        KopfArt art;
+        std::uint8_t modus;
+        std::uint32_t k;
+        std::uint64_t digest;  // the same bits on every build
+    };
+    const Fall faelle[] = {
+        {"Brille", KopfArt::normal, 0, 2, 10281060580717790753ull},
+        {"Brille, Modus 1", KopfArt::normal, 1, 2, 10281060580717790753ull},
+        {"ganzes Netz", KopfArt::normal, 2, 0, 7352179957894847361ull},
+        {"mit Visage", KopfArt::visage, 1, 2, 11713828848819156668ull},
+    };
+    for (const auto& f : faelle) {
+        const auto kp = kit::kopf_paket(f.art);
+        const auto alt = lies(kp.daten, kp.paket);
+        const auto r = samkopf::baue(kp.daten, kp.paket, 0, f.modus, 0, nullptr, 0, nullptr);
+        ASSERT_TRUE(r.has_value()) << f.name << ": " << r.error();
+        const auto& [neu_daten, bericht] = *r;
+        const auto neu = lies(neu_daten, kp.paket);
+
+        // Everything before the first rebuilt section's record stays.
+        const auto& schnitt = alt.abschnitte[f.k];
+        ASSERT_GE(neu_daten.size(), schnitt.pos - 14);
+        EXPECT_TRUE(std::equal(kp.daten.begin(), kp.daten.begin() + schnitt.pos - 14, neu_daten.begin())) << f.name;
+        EXPECT_TRUE(std::equal(alt.abschnitte.begin(), alt.abschnitte.begin() + f.k, neu.abschnitte.begin()));
+        EXPECT_TRUE(std::equal(alt.render.indizes.begin(), alt.render.indizes.begin() + schnitt.erster_index,
+                               neu.render.indizes.begin()));
+        // Without reshaping every corner comes back as the render vertex it
+        // was made from, moved at most onto the point it was welded to, and
+        // every section draws the same triangles.
+        ASSERT_EQ(neu.render.vertices.size(), alt.render.vertices.size());
+        std::size_t anders = 0, geschweisst = 0;
+        for (std::size_t i = 0; i < alt.render.vertices.size(); ++i) {
+            auto v = neu.render.vertices[i];
+            const auto& w = alt.render.vertices[i];
+            geschweisst += v.position != w.position;
+            anders += brille::Punktschluessel::von(v.position) != brille::Punktschluessel::von(w.position);
+            v.position = w.position;
+            anders += v != w;
+        }
+        EXPECT_EQ(anders, 0u) << f.name;
+        EXPECT_LE(geschweisst, 2u) << f.name;  // the strap's seam
+        std::uint32_t flaechen = 0;
+        for (std::size_t s = f.k; s < alt.abschnitte.size(); ++s) {
+            const auto& a = alt.abschnitte[s];
+            const auto& b = neu.abschnitte[s];
+            EXPECT_EQ(dreiecke(neu, b), dreiecke(alt, a)) << f.name << " Abschnitt " << s;
+            EXPECT_EQ(b.erste_flaeche, a.erste_flaeche);
+            EXPECT_EQ(b.flaechenzahl, a.flaechenzahl);
+            EXPECT_EQ(b.tiefster_vertex, a.tiefster_vertex);
+            EXPECT_EQ(b.hoechster_vertex, a.hoechster_vertex);
+            EXPECT_LE(static_cast<std::size_t>(b.erster_index) + b.bandlaenge + 2, neu.render.indizes.size());
+            flaechen += a.flaechenzahl;
+        }
+        EXPECT_TRUE(samkopf::hat_brille(neu_daten, kp.paket, f.modus)) << f.name;
+
+        EXPECT_EQ(bericht.sections, alt.abschnitte.size());
+        EXPECT_EQ(bericht.erster_umbau, f.k);
+        EXPECT_EQ(bericht.dreiecke_vorher, flaechen);
+        EXPECT_EQ(bericht.dreiecke_nachher, flaechen);
+        EXPECT_EQ(bericht.rendervertices_vorher, alt.render.vertices.size());
+        EXPECT_EQ(bericht.rendervertices_nachher, neu.render.vertices.size());
+        EXPECT_EQ(bericht.bandindizes_vorher, alt.render.indizes.size());
+        EXPECT_EQ(bericht.bandindizes_nachher, neu.render.indizes.size());
+        EXPECT_EQ(bericht.bytes_vorher, kp.daten.size());
+        EXPECT_EQ(bericht.bytes_nachher, neu_daten.size());
+        EXPECT_TRUE(bericht.bandpruefung);
+        EXPECT_EQ(fnv(neu_daten), f.digest) << f.name;
+    }
+}
+
+TEST(Baue, Schweissnaht) {
+    const auto kp = kit::kopf_paket();
+    const auto u = samkopf::schneiden(kp.daten, kp.paket, 0);
+    ASSERT_TRUE(u.has_value()) << u.error();
+    const auto& netz = u->netz;
+    const std::uint32_t schnitt = u->schnitt.vertex;
+    const auto n = static_cast<std::uint32_t>(u->render.vertices.size());
+    ASSERT_EQ(netz.ecken.size(), n - schnitt);
+    ASSERT_EQ(u->quellen.size(), netz.ecken.size());
+    EXPECT_EQ(u->quellen.front(), u->render.vertices[schnitt]);
+    // The strap's ring closes on itself: at its first and last columns two
+    // corners share a point but not their texture coordinate. Nothing else
+    // welds; the sliver's first two corners straddle a grid boundary.
+    const std::uint32_t riemen = u->abschnitte[3].tiefster_vertex - schnitt;
+    for (std::uint32_t reihe = 0; reihe < 2; ++reihe) {
+        const auto& a = netz.ecken[riemen + reihe * 13];
+        const auto& b = netz.ecken[riemen + reihe * 13 + 12];
+        EXPECT_EQ(a.punkt, b.punkt);
+        EXPECT_EQ(a.u, 0.0f);
+        EXPECT_EQ(b.u, 1.0f);
+    }
+    EXPECT_EQ(netz.punkte.size(), netz.ecken.size() - 2);
+    const auto& s0 = netz.ecken[n - 3 - schnitt];
+    const auto& s1 = netz.ecken[n - 2 - schnitt];
+    EXPECT_NE(s0.punkt, s1.punkt);
+    EXPECT_LT(vektor::laenge(vektor::minus(netz.punkte[s1.punkt], netz.punkte[s0.punkt])), 1.0f / 512.0f);
+    // Restart joins give no triangles; every corner is in range.
+    std::uint32_t flaechen = 0;
+    for (std::size_t s = 2; s < u->abschnitte.size(); ++s) flaechen += u->abschnitte[s].flaechenzahl;
+    EXPECT_EQ(netz.dreiecke.size(), flaechen);
+    for (const auto& d : netz.dreiecke) {
+        for (auto e : d.ecken) EXPECT_LT(e, netz.ecken.size());
+    }
+    EXPECT_EQ(u->mass.size(), 0u);  // stage 2 is baue's
+    EXPECT_EQ(samkopf::kantenmass(netz).size(), netz.punkte.size());
+}
+
+TEST(Baue, Kantenmass) {
+    // p1
+    // |  \      an isosceles right triangle of legs 2, and p3 on no edge
+    // p0--p2
+    brille::Netz netz;
+    netz.punkte = {{0, 0, 0}, {0, 2, 0}, {2, 0, 0}, {5, 5, 5}};
+    for (std::uint32_t p = 0; p < 4; ++p) netz.ecken.push_back({p, 0, 0});
+    netz.dreiecke.push_back({{0, 2, 1}, 0});
+    // Medians 2, 2.83 (upper), 2.83, then twice half own plus half the
+    // neighbours' mean.
+    const auto m = samkopf::kantenmass(netz);
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_NEAR(m[0], 2.5178f, 1e-4f);
+    EXPECT_NEAR(m[1], 2.5695f, 1e-4f);
+    EXPECT_NEAR(m[2], 2.5695f, 1e-4f);
+    EXPECT_EQ(m[3], 0.0f);
+}
+
+TEST(Baue, Ablehnungen) {
+    const auto normal = kit::kopf_paket();
+    const auto mesh = lies(normal.daten, normal.paket);
+    const std::uint32_t linsen = mesh.abschnitte[4].erster_index;
+    const auto n = mesh.render.vertices.size();
+    const auto schnitt = mesh.abschnitte[2].tiefster_vertex;
+    const auto mit = [&](std::function<void(kit::SkelettBau&)> f, KopfArt art = KopfArt::normal) {
+        return kit::kopf_paket(art, std::move(f));
+    };
+    struct Fall {
+        const char* name;
+        kit::KopfPaket kopf;
+        std::uint8_t modus;
+        std::string fehler;
+    };
+    const Fall faelle[] = {
+        {"kein Renderteil", mit([](auto& b) { b.punkte[0] = {99, 99, 99}; }), 0, "kein Renderteil"},
+        {"Material ohne Abschnitt", mit([](auto& b) { b.materialien.push_back(-1); }), 0,
+         "nur 5 von 6 Abschnitten gefunden"},
+        {"Brille zu gross", mit({}, KopfArt::brille_ueber_haelfte), 0, "kein Brillenabschnitt am Schluss"},
+        {"Bandindex vor dem Schnitt", mit([&](auto& b) { b.indizes[linsen] = 0; }), 0,
+         text::f("Abschnitt LinseGlow: Bandindex {} nennt Rendervertex 0 ausserhalb von {} bis {}", linsen, schnitt,
+                 n - 1)},
+        {"Bandindex hinter dem letzten Vertex", mit([&](auto& b) { b.indizes[linsen + 1] = 300; }), 0,
+         text::f("Abschnitt LinseGlow: Bandindex {} nennt Rendervertex 300 ausserhalb von {} bis {}", linsen,
+                 schnitt, n - 1)},
+    };
+    for (const auto& f : faelle) {
+        const auto r = samkopf::baue(f.kopf.daten, f.kopf.paket, 0, f.modus, 0, nullptr, 0, nullptr);
+        ASSERT_FALSE(r.has_value()) << f.name;
+        EXPECT_EQ(r.error(), f.fehler) << f.name;
+    }
+    const auto kurz = samkopf::baue(std::span(normal.daten).first(60), normal.paket, 0, 0, 0, nullptr, 0, nullptr);
+    ASSERT_FALSE(kurz.has_value());
+    EXPECT_TRUE(kurz.error().starts_with("Skelett: ")) << kurz.error();
+}
+
+TEST(Baue, Zurueckschreiben) {
+    const auto kp = kit::kopf_paket();
+    const auto schreibe = [&](std::uint8_t modus, const std::function<void(samkopf::Umbau&)>& aendern) {
+        auto u = samkopf::schneiden(kp.daten, kp.paket, modus);
+        EXPECT_TRUE(u.has_value());
+        aendern(*u);
+        return samkopf::zurueckschreiben(kp.daten, kp.paket, *u, 0);
+    };
+
+    // A section that lost every triangle.
+    const auto leer = schreibe(0, [](samkopf::Umbau& u) {
+        std::erase_if(u.netz.dreiecke, [](const brille::Dreieck& d) { return d.material == 3; });
+    });
+    ASSERT_FALSE(leer.has_value());
+    EXPECT_EQ(leer.error(), "Abschnitt BrilleGear bleibt leer");
+
+    // Corners that no triangle uses still become render vertices: up to the
+    // last 16-bit index.
+    const auto auffuellen = [](std::uint32_t bis) {
+        return [bis](samkopf::Umbau& u) {
+            while (u.schnitt.vertex + u.netz.ecken.size() < bis) {
+                u.netz.ecken.push_back(u.netz.ecken.back());
+                u.quellen.push_back(u.quellen.back());
+            }
+        };
+    };
+    const auto voll = schreibe(0, auffuellen(65535));
+    ASSERT_TRUE(voll.has_value()) << voll.error();
+    EXPECT_EQ(lies(*voll, kp.paket).render.vertices.size(), 65535u);
+    const auto zu_voll = schreibe(0, auffuellen(65536));
+    ASSERT_FALSE(zu_voll.has_value());
+    EXPECT_EQ(zu_voll.error(), "65536 Rendervertices sprengen den u16-Index");
+
+    // A render part that does not lie in the data is an error, not a
+    // skipped write.
+    const auto daneben = schreibe(0, [&](samkopf::Umbau& u) { u.render.ende = static_cast<std::uint32_t>(kp.daten.size() + 1); });
+    ASSERT_FALSE(daneben.has_value());
+    EXPECT_EQ(daneben.error(), "Renderteil liegt nicht in den Objektdaten und ist nicht zu ersetzen");
+
+    // Cut at 0 and render vertex 0 moved without the figure: the raw point
+    // of wedge 0 follows, so the render part is found again.
+    const auto bewegt = schreibe(2, [](samkopf::Umbau& u) { u.netz.punkte[u.netz.ecken[0].punkt][2] += 1.0f; });
+    ASSERT_TRUE(bewegt.has_value()) << bewegt.error();
+    const auto g = lies(*bewegt, kp.paket);
+    ASSERT_FALSE(g.render.vertices.empty());
+    EXPECT_EQ(g.render.vertices[0].position[2], lies(kp.daten, kp.paket).render.vertices[0].position[2] + 1.0f);
+    EXPECT_EQ(g.mesh.punkte[g.mesh.wedges[0].punkt], g.render.vertices[0].position);
+}
+
+}  // namespace
