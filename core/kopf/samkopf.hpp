@@ -114,9 +114,16 @@ public:
     std::span<const std::uint32_t> dreiecke(std::uint16_t a, std::uint16_t b) const;
 
 private:
-    std::vector<std::uint32_t> schluessel_;  // (a << 16 | b), ascending, each once
-    std::vector<std::uint32_t> anfang_;      // per key its first entry; one more at the end
-    std::vector<std::uint32_t> eintraege_;
+    // Open addressing over the edge keys (a << 16 | b): a slot holds a key
+    // and its group number, or the group kLeer.
+    struct Platz {
+        std::uint32_t schluessel = 0;
+        std::uint32_t gruppe = kLeer;
+    };
+    static constexpr std::uint32_t kLeer = 0xFFFFFFFF;
+    std::vector<Platz> plaetze_;              // a power of two, at most half full
+    std::vector<std::uint32_t> anfang_;      // per group its first entry; one more at the end
+    std::vector<std::uint32_t> eintraege_;  // triangles, grouped by edge, in input order
 };
 
 // The index list as seen by a trial: the real list, untouched, and a tail.

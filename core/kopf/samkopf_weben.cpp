@@ -17,6 +17,12 @@ namespace {
 
 std::uint32_t kante(std::uint16_t a, std::uint16_t b) { return static_cast<std::uint32_t>(a) << 16 | b; }
 
+// Slot of an edge key in a table of `groesse` slots (a power of two):
+// multiplicative hashing, the high bits of the product.
+std::size_t streue(std::uint32_t k, std::size_t groesse) {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(k * 0x9E3779B1u) * groesse) >> 32);
+}
+
 // Shared by the real list and a trial's band: both answer size and the k-th
 // index from the end.
 std::uint16_t letzter(const std::vector<std::uint16_t>& v, std::size_t k) { return v[v.size() - k]; }
@@ -101,23 +107,33 @@ Kantenkarte::Kantenkarte(std::span<const Dreieck16> dreiecke) {
         }
     }
     std::sort(paare.begin(), paare.end());
+    std::size_t groesse = 16;
+    while (groesse < 2 * paare.size()) groesse *= 2;
+    plaetze_.resize(groesse);
     eintraege_.reserve(paare.size());
-    for (std::uint64_t p : paare) {
-        const auto k = static_cast<std::uint32_t>(p >> 32);
-        if (schluessel_.empty() || schluessel_.back() != k) {
-            schluessel_.push_back(k);
+    for (std::size_t i = 0; i < paare.size(); ++i) {
+        const auto k = static_cast<std::uint32_t>(paare[i] >> 32);
+        if (i == 0 || static_cast<std::uint32_t>(paare[i - 1] >> 32) != k) {
+            std::size_t p = streue(k, groesse);
+            while (plaetze_[p].gruppe != kLeer) p = (p + 1) & (groesse - 1);
+            plaetze_[p] = {k, static_cast<std::uint32_t>(anfang_.size())};
             anfang_.push_back(static_cast<std::uint32_t>(eintraege_.size()));
         }
-        eintraege_.push_back(static_cast<std::uint32_t>(p));
+        eintraege_.push_back(static_cast<std::uint32_t>(paare[i]));
     }
     anfang_.push_back(static_cast<std::uint32_t>(eintraege_.size()));
 }
 
 std::span<const std::uint32_t> Kantenkarte::dreiecke(std::uint16_t a, std::uint16_t b) const {
-    const auto it = std::lower_bound(schluessel_.begin(), schluessel_.end(), kante(a, b));
-    if (it == schluessel_.end() || *it != kante(a, b)) return {};
-    const auto k = static_cast<std::size_t>(it - schluessel_.begin());
-    return std::span(eintraege_).subspan(anfang_[k], anfang_[k + 1] - anfang_[k]);
+    const std::uint32_t k = kante(a, b);
+    const std::size_t maske = plaetze_.size() - 1;
+    for (std::size_t p = streue(k, plaetze_.size());; p = (p + 1) & maske) {
+        const Platz& platz = plaetze_[p];
+        if (platz.gruppe == kLeer) return {};
+        if (platz.schluessel == k) {
+            return std::span(eintraege_).subspan(anfang_[platz.gruppe], anfang_[platz.gruppe + 1] - anfang_[platz.gruppe]);
+        }
+    }
 }
 
 std::uint16_t Band::vom_ende(std::size_t k) const {
