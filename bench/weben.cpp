@@ -4,7 +4,8 @@
 // here as the baseline; both must weave the same strip), and, when it is
 // installed, meshoptimizer's stripifier for reference.
 //
-//   bench_weben [quads across = 150] [rows = 125]
+//   bench_weben [quads round = 150] [rings = 100]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,22 +24,20 @@ namespace {
 using samkopf::Dreieck16;
 using samkopf::weben::Kantenkarte;
 
-// A grid of quads with diagonals either way and every fifth quad left out,
-// drawn by a fixed pseudo-random sequence.
-std::vector<Dreieck16> flickengitter(int w, int h) {
+// A torus of w x h quads, each split along a diagonal that changes with a
+// fixed pseudo-random sequence: closed, with seams in both directions.
+std::vector<Dreieck16> torus(int w, int h) {
     std::vector<Dreieck16> d;
-    const auto p = [&](int x, int y) { return static_cast<std::uint16_t>(y * (w + 1) + x); };
-    std::uint32_t z = 0;
+    const auto p = [&](int x, int y) { return static_cast<std::uint16_t>((y % h) * w + (x % w)); };
+    std::uint32_t z = 7;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            z = z * 1103515245u + 12345u;
-            if ((z >> 20) % 5 == 0) continue;
-            if ((z >> 16) & 1) {
-                d.push_back({p(x, y), p(x + 1, y), p(x + 1, y + 1)});
-                d.push_back({p(x, y), p(x + 1, y + 1), p(x, y + 1)});
+            z = z * 1664525u + 1013904223u;
+            const auto a = p(x, y), b = p(x + 1, y), c = p(x + 1, y + 1), e = p(x, y + 1);
+            if (z >> 31) {
+                d.insert(d.end(), {Dreieck16{a, b, c}, Dreieck16{a, c, e}});
             } else {
-                d.push_back({p(x, y), p(x + 1, y), p(x, y + 1)});
-                d.push_back({p(x + 1, y), p(x + 1, y + 1), p(x, y + 1)});
+                d.insert(d.end(), {Dreieck16{a, b, e}, Dreieck16{b, c, e}});
             }
         }
     }
@@ -227,20 +226,25 @@ double sekunden(const std::chrono::steady_clock::time_point& seit) {
 
 int main(int argc, char** argv) {
     const int w = argc > 1 ? std::atoi(argv[1]) : 150;
-    const int h = argc > 2 ? std::atoi(argv[2]) : 125;
-    const auto dreiecke = flickengitter(w, h);
+    const int h = argc > 2 ? std::atoi(argv[2]) : 100;
+    const auto dreiecke = torus(w, h);
     const std::vector<std::uint16_t> davor(30000, 0);
     std::printf("%zu Dreiecke hinter %zu Indizes\n", dreiecke.size(), davor.size());
 
-    auto t0 = std::chrono::steady_clock::now();
-    auto ueberlagert = davor;
-    samkopf::webe_band(ueberlagert, static_cast<std::uint32_t>(davor.size()), dreiecke);
-    const double t_ueber = sekunden(t0);
+    // The best of three runs each, so a busy machine hurts neither form.
+    std::vector<std::uint16_t> ueberlagert, kopiert;
+    double t_ueber = 1e30, t_kopie = 1e30;
+    for (int lauf = 0; lauf < 3; ++lauf) {
+        auto t0 = std::chrono::steady_clock::now();
+        ueberlagert = davor;
+        samkopf::webe_band(ueberlagert, static_cast<std::uint32_t>(davor.size()), dreiecke);
+        t_ueber = std::min(t_ueber, sekunden(t0));
 
-    t0 = std::chrono::steady_clock::now();
-    auto kopiert = davor;
-    Kopierer(dreiecke, static_cast<std::uint32_t>(davor.size())).webe(kopiert);
-    const double t_kopie = sekunden(t0);
+        t0 = std::chrono::steady_clock::now();
+        kopiert = davor;
+        Kopierer(dreiecke, static_cast<std::uint32_t>(davor.size())).webe(kopiert);
+        t_kopie = std::min(t_kopie, sekunden(t0));
+    }
 
     if (kopiert != ueberlagert) {
         std::printf("FEHLER: die Formen weben verschiedene Baender\n");
@@ -254,9 +258,9 @@ int main(int argc, char** argv) {
     std::vector<unsigned int> liste;
     for (const auto& d : dreiecke) liste.insert(liste.end(), d.begin(), d.end());
     std::vector<unsigned int> band(meshopt_stripifyBound(liste.size()));
-    t0 = std::chrono::steady_clock::now();
+    const auto t0 = std::chrono::steady_clock::now();
     const std::size_t m = meshopt_stripify(band.data(), liste.data(), liste.size(),
-                                           static_cast<std::size_t>((w + 1) * (h + 1)), 0);
+                                           static_cast<std::size_t>(w * h), 0);
     const double t_mo = sekunden(t0);
     std::printf("meshoptimizer stripify %.4f s (ueberlagert braucht %.0fx so lange), %.3f Indizes/Dreieck\n", t_mo,
                 t_ueber / t_mo, static_cast<double>(m) / n);

@@ -115,14 +115,14 @@ public:
 
 private:
     // Open addressing over the edge keys (a << 16 | b): a slot holds a key
-    // and its group number, or the group kLeer.
+    // and where its triangles stand, or nothing (zahl 0). One slot read per
+    // probe, then the triangles themselves.
     struct Platz {
         std::uint32_t schluessel = 0;
-        std::uint32_t gruppe = kLeer;
+        std::uint32_t anfang = 0;
+        std::uint32_t zahl = 0;
     };
-    static constexpr std::uint32_t kLeer = 0xFFFFFFFF;
-    std::vector<Platz> plaetze_;              // a power of two, at most half full
-    std::vector<std::uint32_t> anfang_;      // per group its first entry; one more at the end
+    std::vector<Platz> plaetze_;            // a power of two, at most half full
     std::vector<std::uint32_t> eintraege_;  // triangles, grouped by edge, in input order
 };
 

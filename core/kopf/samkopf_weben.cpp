@@ -111,17 +111,18 @@ Kantenkarte::Kantenkarte(std::span<const Dreieck16> dreiecke) {
     while (groesse < 2 * paare.size()) groesse *= 2;
     plaetze_.resize(groesse);
     eintraege_.reserve(paare.size());
+    Platz* platz = nullptr;
     for (std::size_t i = 0; i < paare.size(); ++i) {
         const auto k = static_cast<std::uint32_t>(paare[i] >> 32);
         if (i == 0 || static_cast<std::uint32_t>(paare[i - 1] >> 32) != k) {
             std::size_t p = streue(k, groesse);
-            while (plaetze_[p].gruppe != kLeer) p = (p + 1) & (groesse - 1);
-            plaetze_[p] = {k, static_cast<std::uint32_t>(anfang_.size())};
-            anfang_.push_back(static_cast<std::uint32_t>(eintraege_.size()));
+            while (plaetze_[p].zahl != 0) p = (p + 1) & (groesse - 1);
+            platz = &plaetze_[p];
+            *platz = {k, static_cast<std::uint32_t>(eintraege_.size()), 0};
         }
         eintraege_.push_back(static_cast<std::uint32_t>(paare[i]));
+        ++platz->zahl;
     }
-    anfang_.push_back(static_cast<std::uint32_t>(eintraege_.size()));
 }
 
 std::span<const std::uint32_t> Kantenkarte::dreiecke(std::uint16_t a, std::uint16_t b) const {
@@ -129,10 +130,8 @@ std::span<const std::uint32_t> Kantenkarte::dreiecke(std::uint16_t a, std::uint1
     const std::size_t maske = plaetze_.size() - 1;
     for (std::size_t p = streue(k, plaetze_.size());; p = (p + 1) & maske) {
         const Platz& platz = plaetze_[p];
-        if (platz.gruppe == kLeer) return {};
-        if (platz.schluessel == k) {
-            return std::span(eintraege_).subspan(anfang_[platz.gruppe], anfang_[platz.gruppe + 1] - anfang_[platz.gruppe]);
-        }
+        if (platz.zahl == 0) return {};
+        if (platz.schluessel == k) return std::span(eintraege_).subspan(platz.anfang, platz.zahl);
     }
 }
 
