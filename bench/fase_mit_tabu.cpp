@@ -89,7 +89,7 @@ int main() {
         zahlen = geometrie::fase_mit_tabu(m, 0.045f, 2, 18.0f, tabu).value();
     });
     std::printf("Ganzer Aufruf: %.4f s, %u -> %u Vertices, %u -> %u Dreiecke, %u Kappen, %u gehalten\n", ganz,
-                zahlen.vertices_vorher, zahlen.vertices_nachher, zahlen.dreiecke_vorher,
-                zahlen.dreiecke_nachher, zahlen.kappen, zahlen.gehalten);
+                zahlen.vertices_vorher, zahlen.vertices_nachher, zahlen.dreiecke_vorher, zahlen.dreiecke_nachher,
+                zahlen.kappen, zahlen.gehalten);
     return 0;
 }

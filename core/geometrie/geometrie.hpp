@@ -103,9 +103,9 @@ struct Fasenzahlen {
 // The analysis of a mesh that the bevel builds on. Maps from a weld id are
 // lists sorted by that id; `*_start` holds each patch's or point's range.
 struct Fasenanalyse {
-    std::vector<std::uint32_t> schweiss_id;     // per vertex
-    std::vector<staticmesh::Vektor> punkte;     // per weld id: its first vertex's position
-    std::vector<Flaeche> flaechen;              // by ascending representative
+    std::vector<std::uint32_t> schweiss_id;  // per vertex
+    std::vector<staticmesh::Vektor> punkte;  // per weld id: its first vertex's position
+    std::vector<Flaeche> flaechen;           // by ascending representative
     struct Eintrag {
         std::uint32_t punkt = 0;
         std::uint32_t wert = 0;

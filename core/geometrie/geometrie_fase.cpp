@@ -59,7 +59,9 @@ Schluessel schluessel(const Vektor& p) {
             zahl::gerundet<std::int32_t>(p[2] * kSchweissraster)};
 }
 
-bool endlich(const Vektor& p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+bool endlich(const Vektor& p) {
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
 
 // Weld ids in order of first appearance: sorting by key (ties by index)
 // puts every group's first vertex at its front.
@@ -69,7 +71,8 @@ void schweissen(const std::vector<Vertex>& vertices, Fasenanalyse& a) {
     for (std::uint32_t i = 0; i < n; ++i) k[i] = schluessel(vertices[i].position);
     std::vector<std::uint32_t> folge(n);
     std::iota(folge.begin(), folge.end(), 0u);
-    std::sort(folge.begin(), folge.end(), [&](std::uint32_t x, std::uint32_t y) { return std::tie(k[x], x) < std::tie(k[y], y); });
+    std::sort(folge.begin(), folge.end(),
+              [&](std::uint32_t x, std::uint32_t y) { return std::tie(k[x], x) < std::tie(k[y], y); });
     std::vector<std::uint32_t> erster(n);
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint32_t x = folge[i];
@@ -115,8 +118,9 @@ void flaechen_bilden(const std::vector<std::uint16_t>& indizes, const std::vecto
         const std::uint32_t y = a.schweiss_id[indizes[f % 3 == 2 ? f - 2 : f + 1]];
         if (x != y) nutzungen.push_back({std::min(x, y), std::max(x, y), f});
     }
-    std::sort(nutzungen.begin(), nutzungen.end(),
-              [](const Nutzung& x, const Nutzung& y) { return std::tie(x.lo, x.hi, x.folge) < std::tie(y.lo, y.hi, y.folge); });
+    std::sort(nutzungen.begin(), nutzungen.end(), [](const Nutzung& x, const Nutzung& y) {
+        return std::tie(x.lo, x.hi, x.folge) < std::tie(y.lo, y.hi, y.folge);
+    });
     std::vector<std::uint32_t> anfaenge;
     for (std::size_t i = 0; i < nutzungen.size(); ++i) {
         if (i == 0 || nutzungen[i].lo != nutzungen[i - 1].lo || nutzungen[i].hi != nutzungen[i - 1].hi) {
@@ -201,8 +205,8 @@ void karten_und_umrisse(const std::vector<std::uint16_t>& indizes, Fasenanalyse&
     });
     std::vector<std::uint32_t> gruppe;
     for (std::size_t i = 0; i < ecken.size(); ++i) {
-        const bool letzte = i + 1 == ecken.size() || ecken[i + 1].flaeche != ecken[i].flaeche ||
-                            ecken[i + 1].punkt != ecken[i].punkt;
+        const bool letzte =
+            i + 1 == ecken.size() || ecken[i + 1].flaeche != ecken[i].flaeche || ecken[i + 1].punkt != ecken[i].punkt;
         if (!letzte) continue;
         a.karten.push_back({ecken[i].punkt, ecken[i].vertex});
         gruppe.push_back(ecken[i].flaeche);
@@ -237,8 +241,9 @@ void karten_und_umrisse(const std::vector<std::uint16_t>& indizes, Fasenanalyse&
         for (std::uint32_t i = a.umriss_start[f]; i < a.umriss_start[f + 1]; ++i) {
             rueck.push_back({a.umrisse[i].wert, a.umrisse[i].punkt});
         }
-        std::sort(rueck.begin(), rueck.end(),
-                  [](const Eintrag& x, const Eintrag& y) { return std::tie(x.punkt, x.wert) < std::tie(y.punkt, y.wert); });
+        std::sort(rueck.begin(), rueck.end(), [](const Eintrag& x, const Eintrag& y) {
+            return std::tie(x.punkt, x.wert) < std::tie(y.punkt, y.wert);
+        });
         for (std::size_t i = 0; i < rueck.size(); ++i) {
             if (i > 0 && rueck[i].punkt == rueck[i - 1].punkt) continue;
             a.rueck.push_back(rueck[i]);
@@ -276,8 +281,8 @@ void kanten_tabellen(Fasenanalyse& a, float knickgrenze) {
         }
     }
     for (auto& k : a.kanten) {
-        k.scharf = k.anzahl == 2 &&
-                   punkt(a.flaechen[k.flaeche[0]].normale, a.flaechen[k.flaeche[1]].normale) < knickgrenze;
+        k.scharf =
+            k.anzahl == 2 && punkt(a.flaechen[k.flaeche[0]].normale, a.flaechen[k.flaeche[1]].normale) < knickgrenze;
     }
 
     a.punkt_start.assign(a.punkte.size() + 1, 0);
@@ -331,7 +336,8 @@ std::optional<std::vector<std::uint32_t>> ring_um(const Fasenanalyse& a, std::ui
 std::uint32_t suche(const std::vector<Eintrag>& liste, std::uint32_t von, std::uint32_t bis, std::uint32_t punkt) {
     const auto anfang = liste.begin() + von;
     const auto ende = liste.begin() + bis;
-    const auto it = std::lower_bound(anfang, ende, punkt, [](const Eintrag& e, std::uint32_t p) { return e.punkt < p; });
+    const auto it =
+        std::lower_bound(anfang, ende, punkt, [](const Eintrag& e, std::uint32_t p) { return e.punkt < p; });
     return it != ende && it->punkt == punkt ? static_cast<std::uint32_t>(it - liste.begin()) : kKeiner;
 }
 
@@ -342,7 +348,7 @@ struct Bau {
     const Fasenanalyse& a;
     std::vector<Vertex> v;
     std::uint32_t segmente;
-    std::vector<std::uint32_t> inset;    // per entry of a.karten
+    std::vector<std::uint32_t> inset;     // per entry of a.karten
     std::vector<std::uint32_t> streifen;  // per entry of a.karten: the strips' copy
     std::map<std::array<std::uint32_t, 3>, std::vector<std::uint32_t>> kurven;
     std::vector<std::uint32_t> neu;  // new triangles

@@ -19,11 +19,13 @@ using staticmesh::StaticMesh;
 
 // Every mesh a stage-2 job names, each a box of its own along x.
 const std::vector<std::string> kMeshes = {
-    "FN2000_SAM_Frame", "FN57_SAM_Frame",   "FN2000_SAM_ReflexSight", "FN57_SAM_Slide",       "FN2000_SAM_Grip",
-    "FN57_SAM_Mag",     "FN57_SAM_OCPMK2",  "FN2000_SAM_Stock",       "FN2000_SAM_Scope_MK2",
+    "FN2000_SAM_Frame", "FN57_SAM_Frame",  "FN2000_SAM_ReflexSight", "FN57_SAM_Slide",       "FN2000_SAM_Grip",
+    "FN57_SAM_Mag",     "FN57_SAM_OCPMK2", "FN2000_SAM_Stock",       "FN2000_SAM_Scope_MK2",
 };
 
-kit::MeshBau rahmen(std::size_t i) { return kit::kasten({2.0f * static_cast<float>(i), 0, 0}); }
+kit::MeshBau rahmen(std::size_t i) {
+    return kit::kasten({2.0f * static_cast<float>(i), 0, 0});
+}
 
 // The taboo box the fake gives the rifle frame: over its +x half.
 const geometrie::Kasten kTabu = {{0.2f, -1, -1}, {1, 1, 1}};

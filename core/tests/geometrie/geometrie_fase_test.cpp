@@ -32,7 +32,9 @@ constexpr std::uint32_t kKeiner = Fasenanalyse::kKeiner;
 // comes out one step above 0.045, so the inset lands one step below 0.455f.
 constexpr float kInnen = 0x1.d1eb84p-2f;
 
-StaticMesh mesh(const kit::MeshBau& bau) { return StaticMesh::lese(kit::static_mesh(bau)).value(); }
+StaticMesh mesh(const kit::MeshBau& bau) {
+    return StaticMesh::lese(kit::static_mesh(bau)).value();
+}
 
 // Loose triangles; the analysis needs no tail.
 StaticMesh lose(const std::vector<Vektor>& punkte, std::vector<std::uint16_t> indizes) {
@@ -48,7 +50,9 @@ Fasenanalyse analyse(const StaticMesh& m, std::vector<Kasten> tabu = {}) {
     return a.value_or(Fasenanalyse{});
 }
 
-std::size_t gehalten(const Fasenanalyse& a) { return std::count(a.gehalten.begin(), a.gehalten.end(), true); }
+std::size_t gehalten(const Fasenanalyse& a) {
+    return std::count(a.gehalten.begin(), a.gehalten.end(), true);
+}
 
 std::uint32_t fnv(const std::vector<std::uint8_t>& bytes) {
     std::uint32_t h = 2166136261u;
@@ -76,9 +80,9 @@ testing::AssertionResult geschlossen(const StaticMesh& m) {
     for (const auto& [zug, zahl] : zuege) {
         const auto gegen = zuege.find({zug.second, zug.first});
         if (zahl != 1 || gegen == zuege.end() || gegen->second != 1) {
-            return testing::AssertionFailure() << "Kante (" << zug.first[0] << "," << zug.first[1] << ","
-                                               << zug.first[2] << ") nach (" << zug.second[0] << "," << zug.second[1]
-                                               << "," << zug.second[2] << ") " << zahl << "-mal";
+            return testing::AssertionFailure()
+                   << "Kante (" << zug.first[0] << "," << zug.first[1] << "," << zug.first[2] << ") nach ("
+                   << zug.second[0] << "," << zug.second[1] << "," << zug.second[2] << ") " << zahl << "-mal";
         }
     }
     return testing::AssertionSuccess();
@@ -116,8 +120,10 @@ TEST(FaseMitTabu, UnsinnigesAbgelehntUndDasMeshBleibt) {
         {"keine Zahl", std::numeric_limits<float>::quiet_NaN(), 2, {}, "Fasenbreite nan ist unsinnig"},
         {"null Segmente", kBreite, 0, {}, "0 Segmente sind unsinnig"},
         {"sieben Segmente", kBreite, 7, {}, "7 Segmente sind unsinnig"},
-        {"Index dahinter", kBreite, 2, [](StaticMesh& m) { m.indizes[4] = 24; }, "Index 24 verweist hinter Vertexanzahl 24"},
-        {"halbes Dreieck", kBreite, 2, [](StaticMesh& m) { m.indizes.push_back(0); }, "Indexzahl nicht durch 3 teilbar"},
+        {"Index dahinter", kBreite, 2, [](StaticMesh& m) { m.indizes[4] = 24; },
+         "Index 24 verweist hinter Vertexanzahl 24"},
+        {"halbes Dreieck", kBreite, 2, [](StaticMesh& m) { m.indizes.push_back(0); },
+         "Indexzahl nicht durch 3 teilbar"},
         {"Vertex im Unendlichen", kBreite, 2,
          [](StaticMesh& m) { m.vertices[5].position[1] = std::numeric_limits<float>::infinity(); },
          "Vertex 5 liegt nicht im Endlichen"},
