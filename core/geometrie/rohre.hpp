@@ -8,12 +8,14 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "basis/vektor.hpp"
 #include "formate/objio.hpp"
+#include "geometrie/brille.hpp"
 
 namespace rohre {
 
@@ -78,6 +80,58 @@ struct Achslinie {
 // Error: "nur {} Dreiecke im Rohrzylinder" (fewer than 30 inside).
 std::expected<Quelle, std::string> ausschneiden(std::span<const vektor::V3> punkte, std::span<const Dreieck> dreiecke,
                                                 const Achslinie& linie, const vektor::V3& mitte);
+
+// A goggle tube of the head mesh as measured around its axis.
+struct Platz {
+    vektor::V3 ursprung{};
+    vektor::V3 achse{};  // unit
+    float radius = 0;    // at least 0.3
+    float versatz = 0;   // -0.5 × radius
+};
+
+// The wall points of the tube around the line through `ursprung` along
+// `richtung` (any length; (0, 0, 1) when shorter than 1e-9): points within
+// -0.3 R .. 2 R along it and 0.05 .. 1.6 R from it (all bounds open). The
+// radius is the 90th percentile of their distances. None with fewer than 6
+// wall points or a radius below 0.3. The order of `punkte` does not matter.
+std::optional<Platz> platz_messen(const vektor::V3& ursprung, const vektor::V3& richtung, float radius,
+                                  std::span<const vektor::V3> punkte);
+
+// Texture coordinates around the tube axis, measured on the optic corners:
+// for a point at distance rho and azimuth phi, alpha = sinn · phi + drehung
+// and (u, v) = (u_innen, v_innen) + rho · skala · (cos alpha, sin alpha).
+struct Abbildung {
+    float u_innen = 0;
+    float v_innen = 0;
+    float skala = 0;
+    float drehung = 0;
+    float sinn = 1;  // -1 for a mirrored texture
+};
+
+struct Umbauzahlen {
+    std::uint32_t rohrflaechen = 0;  // template faces kept and appended
+    std::uint32_t kappen = 0;        // cap faces: the lengths of the capped loops summed
+    bool operator==(const Umbauzahlen&) const = default;
+};
+
+// Places the front of the template tube `quelle` on the front of the tube
+// `platz` of the working mesh, scaled to its radius (mirrored across its
+// first cross axis with `spiegeln`), and appends the template's faces down to
+// 2.2 radii behind the front: lens faces (flat, near the axis) in
+// `material_linse` with corners borrowed from `optik` and mapped texture
+// coordinates, plain faces in `material_rohr` from `umgebung`, caps on flat
+// open rims, and fresh tangent frames on every new corner. Only appends:
+// points, corners, one record per corner in `daten`, and faces.
+// Preconditions: every index of `umgebung` and `optik` is a corner of
+// `netz`, every corner names a point, `daten` holds one record per corner.
+// Gives nothing, and leaves `netz` and `daten` as they were, when no mesh
+// face marks the old front, the template has no positive radius or names a
+// point past its list, fewer than 20 template faces are kept, or `umgebung`
+// is empty when a corner must come from it.
+std::optional<Umbauzahlen> umbauen(brille::Netz& netz, brille::Eckenquelle& daten, const Platz& platz,
+                                   const Quelle& quelle, bool spiegeln, std::uint16_t material_rohr,
+                                   std::uint16_t material_linse, std::span<const std::uint32_t> umgebung,
+                                   std::span<const std::uint32_t> optik);
 
 // ---------------------------------------------------------------------------
 // Steps of Vorlage::lesen, each a pure function of its arguments.

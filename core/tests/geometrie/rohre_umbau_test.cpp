@@ -1,0 +1,294 @@
+// The goggle tube rebuild: the placement measurement, and the rebuild of a
+// synthetic head tube from hand-built and generated template tubes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geometrie/rohre.hpp"
+#include "kit/brillenmodell.hpp"
+#include "kit/kopfrohr.hpp"
+#include "kit/umgebung.hpp"
+
+namespace {
+
+using vektor::V3;
+
+// ---- Placement ----
+
+// Points at distance delta from the z axis, at height s.
+std::vector<V3> wandpunkte(const std::vector<std::pair<float, float>>& delta_s) {
+    std::vector<V3> p;
+    for (const auto& [delta, s] : delta_s) p.push_back({delta, 0, s});
+    return p;
+}
+
+std::vector<std::pair<float, float>> reihe(std::size_t n, float erster = 0.5f) {
+    std::vector<std::pair<float, float>> r;
+    for (std::size_t i = 0; i < n; ++i) r.push_back({erster + 0.1f * static_cast<float>(i), 0.5f});
+    return r;
+}
+
+TEST(Platz, PerzentilUndGrenzen) {
+    const auto mit = [](std::vector<std::pair<float, float>> r, std::vector<std::pair<float, float>> dazu) {
+        r.insert(r.begin(), dazu.begin(), dazu.end());
+        return r;
+    };
+    struct Fall {
+        std::string name;
+        std::vector<std::pair<float, float>> punkte;
+        std::optional<float> radius;
+    };
+    const std::vector<Fall> faelle{
+        {"6 wall points: position 4", reihe(6), reihe(6)[4].first},
+        {"5 wall points: none", reihe(5), std::nullopt},
+        {"10: position 8", reihe(10), reihe(10)[8].first},
+        {"11: position 9", reihe(11), reihe(11)[9].first},
+        {"bounds are open", mit(reihe(5), {{0.7f, 2.0f}, {0.7f, -0.3f}, {1.6f, 0.5f}, {0.05f, 0.5f}}), std::nullopt},
+        {"just inside them", mit(reihe(5), {{0.7f, 1.999f}}), reihe(5)[3].first},
+        {"a radius of 0.3", std::vector<std::pair<float, float>>(6, {0.3f, 0}), 0.3f},
+        {"a radius of 0.2999", std::vector<std::pair<float, float>>(6, {0.2999f, 0}), std::nullopt},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        auto punkte = wandpunkte(f.punkte);
+        const auto p = rohre::platz_messen({0, 0, 0}, {0, 0, 2}, 1.0f, punkte);
+        ASSERT_EQ(p.has_value(), f.radius.has_value());
+        if (!p) continue;
+        EXPECT_EQ(p->radius, *f.radius);
+        EXPECT_EQ(p->versatz, -0.5f * *f.radius);
+        EXPECT_EQ(p->achse, (V3{0, 0, 1}));
+        // The order of the points does not matter.
+        std::ranges::reverse(punkte);
+        EXPECT_EQ(rohre::platz_messen({0, 0, 0}, {0, 0, 2}, 1.0f, punkte)->radius, p->radius);
+    }
+    const auto ohne_richtung = rohre::platz_messen({0, 0, 0}, {0, 0, 0}, 1.0f, wandpunkte(reihe(6)));
+    ASSERT_TRUE(ohne_richtung);
+    EXPECT_EQ(ohne_richtung->achse, (V3{0, 0, 1}));
+    EXPECT_EQ(ohne_richtung->radius, reihe(6)[4].first);
+}
+
+// ---- Rebuild ----
+
+constexpr std::uint16_t kRohr = 7;
+constexpr std::uint16_t kLinse = 9;
+
+rohre::Platz platz_von(const kit::Kopfrohr& k) {
+    const auto p = rohre::platz_messen(k.ursprung, k.achse, 1.0f, k.bau.netz.punkte);
+    EXPECT_TRUE(p);
+    return *p;
+}
+
+float abstand(const kit::Kopfrohr& k, const V3& p) {
+    const V3 d = vektor::minus(p, k.ursprung);
+    return vektor::laenge(vektor::minus(d, vektor::mal(k.achse, vektor::punkt(d, k.achse))));
+}
+
+// A packed word's bytes 0..2 back as a direction.
+V3 ausgepackt(std::uint32_t wort, bool normale) {
+    V3 v{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const float b = static_cast<float>((wort >> (8 * i)) & 0xFF);
+        v[normale ? 2 - i : i] = normale ? (128.0f - b) / 127.0f : (b - 128.0f) / 127.0f;
+    }
+    return v;
+}
+
+// What holds after every rebuild: the old mesh and records a prefix, one
+// record per corner, every new index in range, no NaN, the counts equal to
+// the faces added, lens faces along +a, plain walls facing away from the axis.
+void pruefe_umbau(const kit::Kopfrohr& vorher, const brille::Netz& netz, const brille::Eckenquelle& daten,
+                  const rohre::Umbauzahlen& zahlen) {
+    const auto& alt = vorher.bau.netz;
+    ASSERT_GE(netz.punkte.size(), alt.punkte.size());
+    EXPECT_TRUE(std::equal(alt.punkte.begin(), alt.punkte.end(), netz.punkte.begin()));
+    EXPECT_TRUE(std::equal(alt.ecken.begin(), alt.ecken.end(), netz.ecken.begin()));
+    EXPECT_TRUE(std::equal(alt.dreiecke.begin(), alt.dreiecke.end(), netz.dreiecke.begin()));
+    EXPECT_TRUE(std::equal(vorher.bau.quelle.begin(), vorher.bau.quelle.end(), daten.begin()));
+    EXPECT_EQ(daten.size(), netz.ecken.size());
+    EXPECT_EQ(netz.dreiecke.size() - alt.dreiecke.size(), zahlen.rohrflaechen + zahlen.kappen);
+    for (const auto& p : netz.punkte) {
+        for (const float c : p) ASSERT_TRUE(std::isfinite(c));
+    }
+    for (std::size_t e = alt.ecken.size(); e < netz.ecken.size(); ++e) {
+        ASSERT_LT(netz.ecken[e].punkt, netz.punkte.size());
+        EXPECT_TRUE(std::isfinite(netz.ecken[e].u) && std::isfinite(netz.ecken[e].v));
+        EXPECT_EQ(daten[e].position, netz.punkte[netz.ecken[e].punkt]);
+    }
+    for (std::size_t t = alt.dreiecke.size(); t < netz.dreiecke.size(); ++t) {
+        const auto& d = netz.dreiecke[t];
+        for (const auto e : d.ecken) ASSERT_TRUE(e >= alt.ecken.size() && e < netz.ecken.size());
+        const auto p = netz.eckpunkte(d.ecken);
+        const V3 n = vektor::kreuz(vektor::minus(p[1], p[0]), vektor::minus(p[2], p[0]));
+        if (d.material == kLinse) {
+            EXPECT_GT(vektor::punkt(n, vorher.achse), 0.0f);
+        }
+        // A wall face: all three corners on the wall, off the axis.
+        const bool wand = std::ranges::all_of(p, [&](const V3& x) { return abstand(vorher, x) > 1.0f; });
+        if (d.material == kRohr && wand && t < alt.dreiecke.size() + zahlen.rohrflaechen) {
+            const V3 g = vektor::mal(vektor::plus(vektor::plus(p[0], p[1]), p[2]), 1.0f / 3.0f);
+            const V3 gd = vektor::minus(g, vorher.ursprung);
+            const V3 radial = vektor::minus(gd, vektor::mal(vorher.achse, vektor::punkt(gd, vorher.achse)));
+            if (std::fabs(vektor::punkt(vektor::durch(n, vektor::laenge(n)), vorher.achse)) < 0.5f) {
+                EXPECT_GT(vektor::punkt(n, radial), 0.0f);
+            }
+        }
+    }
+}
+
+struct Umbau {
+    brille::Netz netz;
+    brille::Eckenquelle daten;
+    std::optional<rohre::Umbauzahlen> zahlen;
+};
+
+Umbau umbauen(const kit::Kopfrohr& k, const rohre::Quelle& q, bool spiegeln, bool mit_optik = true,
+              bool mit_umgebung = true) {
+    Umbau u{k.bau.netz, k.bau.quelle, std::nullopt};
+    const std::vector<std::uint32_t> leer;
+    u.zahlen = rohre::umbauen(u.netz, u.daten, platz_von(k), q, spiegeln, kRohr, kLinse,
+                              mit_umgebung ? k.umgebung : leer, mit_optik ? k.optik : leer);
+    return u;
+}
+
+TEST(Umbau, InvariantenAufJederVorlage) {
+    struct Fall {
+        std::string name;
+        kit::KopfrohrArt kopf;
+        kit::VorlagenArt vorlage;
+        bool spiegeln;
+        rohre::Umbauzahlen zahlen;
+    };
+    // 8 lens faces, 16 annulus and 32 wall faces; the back rim of 8 capped
+    // when it is flat.
+    const std::vector<Fall> faelle{
+        {"axis off z", {}, {}, false, {56, 8}},
+        {"mirrored", {}, {}, true, {56, 8}},
+        {"axis near z", {.achse = {0.28f, 0, 0.96f}}, {}, false, {56, 8}},
+        {"axis near z, mirrored", {.achse = {0.28f, 0, 0.96f}}, {}, true, {56, 8}},
+        {"mirrored texture", {.uv_gespiegelt = true}, {}, false, {56, 8}},
+        {"a back rim across more than 0.25 R stays open", {}, {.schief = 0.3f}, false, {56, 0}},
+        {"no lens disk", {.ohne_linse = true}, {}, false, {56, 8}},
+        {"20 template faces kept", {}, {.segmente = 20, .ring = false}, false, {20, 20}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const auto k = kit::kopfrohr(f.kopf);
+        const auto u = umbauen(k, kit::vorlagenrohr(f.vorlage), f.spiegeln);
+        ASSERT_TRUE(u.zahlen);
+        EXPECT_EQ(*u.zahlen, f.zahlen);
+        pruefe_umbau(k, u.netz, u.daten, *u.zahlen);
+    }
+}
+
+TEST(Umbau, NichtsUndDasNetzUnberuehrt) {
+    const auto k = kit::kopfrohr();
+    auto ohne_radius = kit::vorlagenrohr();
+    ohne_radius.radius = 0;
+    auto fremder_punkt = kit::vorlagenrohr();
+    fremder_punkt.dreiecke[3][1] = static_cast<std::uint32_t>(fremder_punkt.punkte.size());
+    struct Fall {
+        std::string name;
+        Umbau umbau;
+    };
+    const std::vector<Fall> faelle{
+        {"19 template faces kept", umbauen(k, kit::vorlagenrohr({.segmente = 19, .ring = false}), false)},
+        {"a template of radius 0", umbauen(k, ohne_radius, false)},
+        {"a template face past its points", umbauen(k, fremder_punkt, false)},
+        // The lens faces come first and find their donors; the first plain
+        // face finds none, and what was appended goes again.
+        {"no surround corners", umbauen(k, kit::vorlagenrohr(), false, true, false)},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        EXPECT_FALSE(f.umbau.zahlen);
+        EXPECT_EQ(f.umbau.netz, k.bau.netz);
+        EXPECT_EQ(f.umbau.daten, k.bau.quelle);
+    }
+}
+
+TEST(Umbau, LinseMitAbgebildetenTexturkoordinaten) {
+    for (const bool gespiegelt : {false, true}) {
+        SCOPED_TRACE(gespiegelt);
+        const auto k = kit::kopfrohr({.uv_gespiegelt = gespiegelt});
+        const auto u = umbauen(k, kit::vorlagenrohr(), false);
+        ASSERT_TRUE(u.zahlen);
+        std::size_t linsenecken = 0;
+        std::vector<std::uint32_t> ecken_je_punkt(u.netz.punkte.size(), 0);
+        for (std::size_t t = k.bau.netz.dreiecke.size(); t < u.netz.dreiecke.size(); ++t) {
+            if (u.netz.dreiecke[t].material != kLinse) continue;
+            for (const auto e : u.netz.dreiecke[t].ecken) {
+                // The mapping measured on the lens disk gives its texture back.
+                const auto& ecke = u.netz.ecken[e];
+                const auto soll = k.uv_bei(u.netz.punkte[ecke.punkt]);
+                EXPECT_NEAR(ecke.u, soll[0], 1e-4f);
+                EXPECT_NEAR(ecke.v, soll[1], 1e-4f);
+                // Every lens corner faces along +a: all its faces do.
+                const V3 n = ausgepackt(u.daten[e].normale, true);
+                EXPECT_GT(vektor::punkt(n, k.achse), 0.98f);
+                ++linsenecken;
+            }
+        }
+        EXPECT_EQ(linsenecken, 3u * 8);
+        // The lens fan's rim points carry a lens corner and a plain one.
+        for (std::size_t e = k.bau.netz.ecken.size(); e < u.netz.ecken.size(); ++e) ++ecken_je_punkt[u.netz.ecken[e].punkt];
+        EXPECT_EQ(std::ranges::count(ecken_je_punkt, 2u), 8);
+    }
+}
+
+TEST(Umbau, OhneOptikAusDerUmgebung) {
+    const auto k = kit::kopfrohr();
+    const auto u = umbauen(k, kit::vorlagenrohr(), false, false);
+    ASSERT_TRUE(u.zahlen);
+    EXPECT_EQ(*u.zahlen, (rohre::Umbauzahlen{56, 8}));
+    pruefe_umbau(k, u.netz, u.daten, *u.zahlen);
+    // Without optic samples there is no mapping: every new corner carries
+    // texture coordinates of a surround corner.
+    for (std::size_t e = k.bau.netz.ecken.size(); e < u.netz.ecken.size(); ++e) {
+        const auto& ecke = u.netz.ecken[e];
+        EXPECT_TRUE(std::ranges::any_of(k.umgebung, [&](std::uint32_t s) {
+            return k.bau.netz.ecken[s].u == ecke.u && k.bau.netz.ecken[s].v == ecke.v;
+        }));
+    }
+}
+
+TEST(Umbau, DiagnoseNurMitSchalter) {
+    const auto k = kit::kopfrohr();
+    {
+        kit::Umgebung aus("ROHR_DEBUG", std::nullopt);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(umbauen(k, kit::vorlagenrohr(), false).zahlen);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    kit::Umgebung an("ROHR_DEBUG", "1");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(umbauen(k, kit::vorlagenrohr(), false).zahlen);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "  Optik [  0.30  1.00  1.50] Fass 1.00 front 0.20 | Skala 1.060, 56 von 56 Dreiecken, Sams Scheibe 0 "
+              "Dreiecke weg\n"
+              "      Linse: 8 von 24 flachen Dreiecken (Radius unter 0.69)\n");
+}
+
+// The template builder on the generated goggle model, the placement on the
+// head tube, and the rebuild from both of its tubes.
+TEST(Umbau, KetteVomBrillenmodell) {
+    const auto obj = objio::lese_obj(kit::brillen_obj(kit::brillenmodell()));
+    ASSERT_TRUE(obj);
+    const auto vorlage = rohre::Vorlage::lesen(*obj);
+    ASSERT_TRUE(vorlage) << vorlage.error();
+    const auto k = kit::kopfrohr();
+    for (const auto& [quelle, spiegeln] : {std::pair{&vorlage->hauptrohr, false}, {&vorlage->seitenrohr, true}}) {
+        SCOPED_TRACE(spiegeln);
+        const auto u = umbauen(k, *quelle, spiegeln);
+        ASSERT_TRUE(u.zahlen);
+        // The annulus and the first wall band lie within 2.2 R of the front;
+        // the annulus's hole and the band's back rim are capped.
+        EXPECT_EQ(*u.zahlen, (rohre::Umbauzahlen{64, 32}));
+        pruefe_umbau(k, u.netz, u.daten, *u.zahlen);
+    }
+}
+
+}  // namespace
