@@ -109,7 +109,10 @@ TEST(DdsLese, Fehler) {
         {"Magie", falsche_magie, "keine DDS-Datei"},
         {"24 Bit", kopf({.pf_flags = 0x40, .bits = 24}), "24 Bit pro Pixel kann ich nicht lesen"},
         {"ATI2", kopf({.fourcc = "ATI2"}), "unbekanntes FourCC ATI2"},
-        {"kaputtes FourCC", kopf({.fourcc = "DX\xFF" "1"}), "unbekanntes FourCC DX\xEF\xBF\xBD" "1"},
+        // Bytes that are not printable text show as the stored word in hex.
+        {"kaputtes FourCC", kopf({.fourcc = "DX\xFF" "1"}), "unbekanntes FourCC 0x31FF5844"},
+        {"Formatnummer", kopf({.fourcc = std::string("q\0\0\0", 4)}), "unbekanntes FourCC 0x00000071"},
+        {"Steuerzeichen", kopf({.fourcc = "DX\nT"}), "unbekanntes FourCC 0x540A5844"},
         {"DXT2", kopf({.fourcc = "DXT2"}), "unbekanntes FourCC DXT2"},
         {"ohne Daten", mit_daten(kopf({}), 16383), "keine Bilddaten"},
         // Sizes of a corrupt header: checked against the data in 64 bits.
