@@ -60,30 +60,33 @@ std::optional<float> zahl(std::optional<std::string_view> w) {
 
 std::unexpected<ObjFehler> fehler(std::string text) { return std::unexpected(ObjFehler{std::move(text)}); }
 
-// An index as written (n > 0 counts from 1, n < 0 back from the last entry)
-// against the entries read so far.
-std::expected<std::uint32_t, ObjFehler> aufgeloest(std::int64_t n, std::size_t anzahl, std::size_t zeile) {
+// An index (n > 0 counts from 1, n < 0 back from the last entry) against the
+// entries read so far; a refusal shows it as written, sign and zeros kept.
+std::expected<std::uint32_t, ObjFehler> aufgeloest(std::int64_t n, std::string_view geschrieben, std::size_t anzahl,
+                                                   std::size_t zeile) {
     if (n > 0 && static_cast<std::uint64_t>(n) <= anzahl) return static_cast<std::uint32_t>(n - 1);
     // -(n + 1) cannot overflow, even for the smallest int64.
     if (n < 0 && static_cast<std::uint64_t>(-(n + 1)) < anzahl) {
         return static_cast<std::uint32_t>(anzahl - 1 - static_cast<std::uint64_t>(-(n + 1)));
     }
-    return fehler(text::f("Zeile {}: Index {} ausserhalb (1..={})", zeile, n, anzahl));
+    return fehler(text::f("Zeile {}: Index {} ausserhalb (1..={})", zeile, geschrieben, anzahl));
 }
 
 // "p", "p/t", "p//n" or "p/t/n"; a missing, empty or non-numeric t means the
 // corner has no texture coordinate.
 std::expected<Ecke, ObjFehler> ecke(std::string_view wort, const ObjDaten& d, std::size_t zeile) {
     const auto strich = wort.find('/');
-    const auto p = ganz_gelesen<std::int64_t>(wort.substr(0, strich));
+    const std::string_view p_wort = wort.substr(0, strich);
+    const auto p = ganz_gelesen<std::int64_t>(p_wort);
     if (!p) return fehler(text::f("Zeile {}: kaputter Face-Eintrag '{}'", zeile, wort));
-    VERSUCH(position, aufgeloest(*p, d.positionen.size(), zeile));
+    VERSUCH(position, aufgeloest(*p, p_wort, d.positionen.size(), zeile));
     Ecke e{position, KEINE_UV};
     if (strich == std::string_view::npos) return e;
     const std::string_view rest = wort.substr(strich + 1);
-    const auto t = ganz_gelesen<std::int64_t>(rest.substr(0, rest.find('/')));
+    const std::string_view t_wort = rest.substr(0, rest.find('/'));
+    const auto t = ganz_gelesen<std::int64_t>(t_wort);
     if (!t) return e;
-    VERSUCH(uv, aufgeloest(*t, d.uvs.size(), zeile));
+    VERSUCH(uv, aufgeloest(*t, t_wort, d.uvs.size(), zeile));
     e.uv = uv;
     return e;
 }

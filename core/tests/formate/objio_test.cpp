@@ -103,6 +103,10 @@ TEST(Obj, FehlerNennenZeileUndGrund) {
         {drei + "f 1 2 -9223372036854775808", "Zeile 4: Index -9223372036854775808 ausserhalb (1..=3)"},
         {drei + "vt 0 0\nf 1/1 2/2 3", "Zeile 5: Index 2 ausserhalb (1..=1)"},
         {drei + "f 1/-1 2 3", "Zeile 4: Index -1 ausserhalb (1..=0)"},
+        // The index as written, sign and leading zeros kept.
+        {drei + "f 1 2 +5", "Zeile 4: Index +5 ausserhalb (1..=3)"},
+        {drei + "f 1 2 -007", "Zeile 4: Index -007 ausserhalb (1..=3)"},
+        {drei + "vt 0 0\nf 1/01 2/+02 3", "Zeile 5: Index +02 ausserhalb (1..=1)"},
         {drei + "f a 2 3", "Zeile 4: kaputter Face-Eintrag 'a'"},
         {drei + "f 1 1.5/1 3", "Zeile 4: kaputter Face-Eintrag '1.5/1'"},
         {drei + "f 1 2 99999999999999999999", "Zeile 4: kaputter Face-Eintrag '99999999999999999999'"},
