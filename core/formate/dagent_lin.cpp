@@ -107,7 +107,9 @@ Ergebnis<std::vector<std::uint8_t>> datei_auszug(std::span<const std::uint8_t> s
     const auto fenster_ende = s.begin() + static_cast<std::ptrdiff_t>(std::min(k + kMarkenFenster, laenge));
     const auto m = std::search(s.begin() + static_cast<std::ptrdiff_t>(k), fenster_ende, marke.begin(), marke.end());
     if (m == fenster_ende) return std::unexpected(std::string("Kopfsatz ohne Groessenmarke"));
-    if (groesse > std::min<std::uint64_t>(laenge, kMaxDatei)) {
+    // Larger than the stream is fine within the limit: a stream cut short
+    // gives a file whose tail stays zero.
+    if (groesse > kMaxDatei) {
         return std::unexpected(text::f("{}: {} B im lin von {} B nicht plausibel", name, groesse, laenge));
     }
 

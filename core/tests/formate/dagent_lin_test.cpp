@@ -91,10 +91,13 @@ TEST(Auszug, UnplausibleGroesseWirdNichtAngelegt) {
     const auto riesig = kit::LinBauer().datei({.name = "a.utx", .inhalt = folge(8), .groesse = 0xFFFFFFF0}).fertig();
     EXPECT_EQ(dagent::datei_auszug(riesig, "a.utx").error(),
               text::f("a.utx: 4294967280 B im lin von {} B nicht plausibel", riesig.size()));
-    // Larger than the stream, still below the fixed limit.
+    // Larger than the stream, still below the fixed limit: the file has the
+    // declared size and its tail stays zero.
     const auto zu_gross = kit::LinBauer().datei({.name = "a.utx", .inhalt = folge(8), .groesse = 5000}).fertig();
-    EXPECT_EQ(dagent::datei_auszug(zu_gross, "a.utx").error(),
-              text::f("a.utx: 5000 B im lin von {} B nicht plausibel", zu_gross.size()));
+    ASSERT_LT(zu_gross.size(), 5000u);
+    auto erwartet = folge(8);
+    erwartet.resize(5000, 0);
+    EXPECT_EQ(dagent::datei_auszug(zu_gross, "a.utx"), erwartet);
 }
 
 TEST(Quelle, NimmtPaketOderStrom) {
