@@ -134,7 +134,13 @@ std::optional<std::int64_t> Liste::objekt(std::string_view name) const {
     return std::nullopt;
 }
 
-reader::Ergebnis<Liste> lese(std::span<const std::uint8_t> daten, std::uint32_t start, std::span<const std::string> namen) {
+namespace {
+
+// The list from `start` up to the tag whose name index `ist_ende` takes for
+// the end marker.
+template <class IstEnde>
+reader::Ergebnis<Liste> lies_liste(std::span<const std::uint8_t> daten, std::uint32_t start,
+                                   std::span<const std::string> namen, IstEnde ist_ende) {
     if (start > daten.size()) {
         return std::unexpected(LeseFehler{LeseFehler::Ende{start, 0, static_cast<std::uint32_t>(daten.size())}});
     }
@@ -145,7 +151,7 @@ reader::Ergebnis<Liste> lese(std::span<const std::uint8_t> daten, std::uint32_t 
         e.tag_start = l.position();
         VERSUCH(name_index, l.index());
         e.name = aufloesen(namen, name_index);
-        if (e.name == "None") {
+        if (ist_ende(name_index, e.name)) {
             liste.ende = l.position();
             return liste;
         }
@@ -170,6 +176,17 @@ reader::Ergebnis<Liste> lese(std::span<const std::uint8_t> daten, std::uint32_t 
         e.wert_ende = l.position();
         liste.eigenschaften.push_back(std::move(e));
     }
+}
+
+}  // namespace
+
+reader::Ergebnis<Liste> lese(std::span<const std::uint8_t> daten, std::uint32_t start, std::span<const std::string> namen) {
+    return lies_liste(daten, start, namen, [](std::int64_t, const std::string& name) { return name == "None"; });
+}
+
+reader::Ergebnis<std::uint32_t> ende_ohne_namen(std::span<const std::uint8_t> daten) {
+    VERSUCH(liste, lies_liste(daten, 0, {}, [](std::int64_t index, const std::string&) { return index == 0; }));
+    return liste.ende;
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> objekt_ersetzen(std::span<const std::uint8_t> daten,

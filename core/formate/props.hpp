@@ -75,6 +75,11 @@ struct Liste {
 reader::Ergebnis<Liste> lese(std::span<const std::uint8_t> daten, std::uint32_t start,
                              std::span<const std::string> namen);
 
+// Where an object's own data starts, for a reader without the package's name
+// table: the tags from position 0 are read as `lese` reads them, and the name
+// index 0 ends the list.
+reader::Ergebnis<std::uint32_t> ende_ohne_namen(std::span<const std::uint8_t> daten);
+
 // The object's bytes with the first property of that name pointing at a new
 // object reference; the tag is rewritten in its shortest form and the object
 // grows or shrinks with it. Errors are German texts.

@@ -9,6 +9,7 @@
 #include "basis/vektor.hpp"
 #include "basis/zahl.hpp"
 #include "formate/grenzen.hpp"
+#include "formate/props.hpp"
 
 namespace staticmesh {
 
@@ -24,44 +25,6 @@ constexpr float kUvSchritte = 2048.0f;
 std::uint8_t packe_komponente(float c) { return zahl::byte_gerundet(c * 127.0f + 128.0f); }
 
 std::int16_t uv_auf_platte(float wert) { return zahl::gerundet<std::int16_t>(wert * kUvSchritte); }
-
-// Skips the tagged properties up to and including the name index 0. Only the
-// sizes matter here; names, array indices and structure names are not looked
-// at.
-reader::Ergebnis<std::uint32_t> praefix_ende(reader::Leser& l) {
-    for (;;) {
-        VERSUCH(name, l.index());
-        if (name == 0) return l.position();
-        VERSUCH(info, l.u8());
-        const unsigned typ = info & 0x0F;
-        const unsigned groessencode = (info >> 4) & 0x07;
-        if (typ == 3 && groessencode != 5) continue;  // a boolean's value sits in bit 7
-        std::uint32_t groesse = 0;
-        switch (groessencode) {
-            case 0: groesse = 1; break;
-            case 1: groesse = 2; break;
-            case 2: groesse = 4; break;
-            case 3: groesse = 12; break;
-            case 4: groesse = 16; break;
-            case 5: {
-                VERSUCH(g, l.u8());
-                groesse = g;
-                break;
-            }
-            case 6: {
-                VERSUCH(g, l.u16());
-                groesse = g;
-                break;
-            }
-            default: {
-                VERSUCH(g, l.u32());
-                groesse = g;
-                break;
-            }
-        }
-        PRUEFE(l.nimm(groesse));
-    }
-}
 
 Ergebnis<std::uint32_t> lese_anzahl(reader::Leser& l, std::int64_t grenze, const char* name) {
     VERSUCH(n, l.index());
@@ -178,9 +141,12 @@ void Vertex::setze_normale(const Vektor& n) {
 }
 
 Ergebnis<StaticMesh> StaticMesh::lese(std::span<const std::uint8_t> daten) {
-    reader::Leser l(daten);
+    // The prefix is skipped by the property rules (struct names and array
+    // indices included); the mesh reader has no name table, so the name
+    // index 0 ends it.
+    VERSUCH(praefix_laenge, props::ende_ohne_namen(daten));
+    reader::Leser l(daten, praefix_laenge);
     StaticMesh m;
-    VERSUCH(praefix_laenge, praefix_ende(l));
     m.praefix.assign(daten.begin(), daten.begin() + praefix_laenge);
 
     VERSUCH(g, grenzen::lese(l));

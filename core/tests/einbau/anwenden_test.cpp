@@ -142,7 +142,7 @@ TEST(WachsendAnwenden, Abbrueche) {
     };
     const Fall faelle[] = {
         {"fehlendes Mesh", {auftrag("A", wachsen), auftrag("Z", nichts)}, "Z fehlt im Paket"},
-        {"kein Mesh", {auftrag("Blatt", nichts)}, "Lese(Ende { offset: 5, brauche: 1, habe: 0 })"},
+        {"kein Mesh", {auftrag("Blatt", nichts)}, "Lese(Ende { offset: 2, brauche: 4, habe: 3 })"},
         {"Fehler des Auftrags",
          {auftrag("C", [](StaticMesh&) -> einbau::Ergebnis<void> { return std::unexpected("Ring nicht sechseckig"); })},
          "C: Ring nicht sechseckig"},

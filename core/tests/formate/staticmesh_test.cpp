@@ -61,19 +61,24 @@ TEST(StaticMesh, UeberspringtJedeEigenschaftsform) {
         const char* name;
         kit::Bytes praefix;
     };
+    // Tags as the property list reader takes them: a struct's name index
+    // stands before its size, an array element's index behind it.
     const Fall faelle[] = {
         {"leer", {0x00}},
-        {"Groesse 1", {0x05, 0x01, 0xAA, 0x00}},
-        {"Groesse 2", {0x05, 0x11, 0xAA, 0xBB, 0x00}},
-        {"Groesse 4", {0x05, 0x22, 1, 2, 3, 4, 0x00}},
-        {"Groesse 12", {0x05, 0x3A, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x00}},
-        {"Groesse 16", {0x05, 0x4A, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0x00}},
-        {"Groessenbyte", {0x05, 0x5A, 0x02, 0xAA, 0xBB, 0x00}},
-        {"Groesse u16", {0x05, 0x6A, 0x03, 0x00, 1, 2, 3, 0x00}},
-        {"Groesse u32", {0x05, 0x7A, 0x01, 0x00, 0x00, 0x00, 0xAA, 0x00}},
+        {"Byte", {0x05, 0x01, 0xAA, 0x00}},
+        {"Ganzzahl", {0x05, 0x22, 1, 2, 3, 4, 0x00}},
+        {"Objektverweis in zwei Byte", {0x05, 0x15, 0x40, 0x01, 0x00}},
+        {"Struktur 12", {0x05, 0x3A, 0x09, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x00}},
+        {"Struktur 16", {0x05, 0x4A, 0x09, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0x00}},
+        {"Struktur mit zweibytigem Namen", {0x05, 0x0A, 0x40, 0x01, 0xAA, 0x00}},
+        {"Groessenbyte", {0x05, 0x5A, 0x09, 0x02, 0xAA, 0xBB, 0x00}},
+        {"Groesse u16", {0x05, 0x6A, 0x09, 0x03, 0x00, 1, 2, 3, 0x00}},
+        {"Groesse u32", {0x05, 0x7A, 0x09, 0x01, 0x00, 0x00, 0x00, 0xAA, 0x00}},
         {"Bool ohne Nutzlast", {0x05, 0x03, 0x07, 0x93, 0x00}},
-        {"Bool mit Groessenbyte", {0x05, 0x53, 0x01, 0xAA, 0x00}},
-        {"Bit 7 spielt keine Rolle", {0x05, 0xA2, 1, 2, 3, 4, 0x00}},
+        {"Bool mit Groessenbyte", {0x05, 0x53, 0x00, 0x00}},
+        {"Feldelement", {0x05, 0xA2, 0x01, 1, 2, 3, 4, 0x00}},
+        {"Feldelement mit zwei Byte Index", {0x05, 0xA2, 0x81, 0x00, 1, 2, 3, 4, 0x00}},
+        {"Strukturfeld", {0x05, 0xDA, 0x09, 0x02, 0xC0, 0, 0, 1, 0xAA, 0xBB, 0x00}},
         {"langer Namensindex", {0x40, 0x01, 0x00, 0xAA, 0x00}},
     };
     for (const auto& fall : faelle) {
@@ -99,6 +104,11 @@ TEST(StaticMesh, MeldetFormatabweichungen) {
         {"leer", {}, ende(0, 1, 0)},
         {"in der Eigenschaft", {0x05, 0x22, 1, 2}, ende(2, 4, 2)},
         {"Groessenbyte fehlt", {0x05, 0x53}, ende(2, 1, 0)},
+        {"Strukturname fehlt", {0x05, 0x0A}, ende(2, 1, 0)},
+        {"Feldindex fehlt", {0x05, 0xA2}, ende(2, 1, 0)},
+        // Without a name table a tag's name shows as its index.
+        {"Groesse passt nicht zum Typ", {0x05, 0x11, 0xAA, 0xBB, 0x00},
+         reader::LeseFehler::unplausibel("?5: 2 B angekuendigt, 1 B gelesen")},
         {"Box-IsValid", kopf({0x00}, 2).fertig(), format("Box-IsValid = 2")},
         {"zu viele Vertices", kopf().index(1000001).fertig(), format("Vertexanzahl 1000001")},
         {"negative Vertexzahl", kopf().index(-3).fertig(), format("Vertexanzahl -3")},
