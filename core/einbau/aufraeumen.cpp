@@ -32,7 +32,8 @@ Ergebnis<void> zurueckschreiben(const Lage& lage, const umd::UmdContainer& c, st
     const auto pfad = lage.systemordner / name;
     if (!datei::existiert(pfad)) return {};
     VERSUCH(inhalt, mit_anzeige(datei::lies(pfad)));
-    if (inhalt.size() > 8) {
+    const bool zurueck = inhalt.size() > 8;
+    if (zurueck) {
         std::uint64_t pos = 0;
         for (int i = 7; i >= 0; --i) pos = (pos << 8) | inhalt[static_cast<std::size_t>(i)];
         const auto bytes = std::span<const std::uint8_t>(inhalt).subspan(8);
@@ -43,8 +44,9 @@ Ergebnis<void> zurueckschreiben(const Lage& lage, const umd::UmdContainer& c, st
         PRUEFE(an_ort_schreiben(lage, pos, bytes));
         bericht.push_back(text::f("{}: {} Bytes im Container zurueckgeschrieben", name, bytes.size()));
     }
-    // A backup left behind would be written back again over a later install.
-    if (auto weg = datei::loesche(pfad); !weg) {
+    // A backup left behind after a write-back would be written back again
+    // over a later install; one that holds no bytes does no harm.
+    if (auto weg = datei::loesche(pfad); !weg && zurueck) {
         return std::unexpected(text::f("{} nicht geloescht: {}", name, weg.error().anzeige()));
     }
     return {};

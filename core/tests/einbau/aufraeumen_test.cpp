@@ -155,6 +155,24 @@ TEST(ContainerAufraeumen, SicherungDieNichtWegGehtIstEinFehler) {
     EXPECT_EQ(spiel.container(), ausgeliefert);
     EXPECT_FALSE(fs::exists(bak_pfad));
 }
+
+// A backup that holds no bytes wrote nothing back: that it stays is no
+// reason to fail the take-back.
+TEST(ContainerAufraeumen, KurzeSicherungDieNichtWegGehtStoertNicht) {
+    for (const char* name : {"paket.bak", "silencer.bak"}) {
+        kit::Spiel spiel;
+        const auto vorher = spiel.container();
+        const auto bak_pfad = spiel.system() / name;
+        kit::schreib_datei(bak_pfad, bak(0, {}));
+        if (!unveraenderlich(bak_pfad, true)) GTEST_SKIP() << "no immutable flag on this file system";
+        einbau::Bericht bericht;
+        const auto r = einbau::container_aufraeumen(spiel.lage(), bericht);
+        unveraenderlich(bak_pfad, false);
+        EXPECT_TRUE(r) << name << ": " << r.error();
+        EXPECT_TRUE(bericht.empty()) << name;
+        EXPECT_EQ(spiel.container(), vorher) << name;
+    }
+}
 #endif
 
 TEST(ContainerAufraeumen, KaputterContainer) {
