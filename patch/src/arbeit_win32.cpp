@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "ablage.hpp"
 #include "auftrag.hpp"
 #include "strassen.hpp"
 #include "win32.hpp"
@@ -28,9 +27,7 @@ std::string schmal(std::wstring_view w) {
 
 Ergebnis strasse(Modus modus, const std::filesystem::path& pfad, const Bauauftrag& auftrag) {
     if (modus == Modus::Wiederherstellen) return wiederherstellen(pfad);
-    auto ablage = Ablage::lese(ablage_blob());
-    if (!ablage) return std::unexpected(ablage.error().anzeige());
-    return einbauen(pfad, auftrag, *ablage);
+    return einbauen(pfad, auftrag, ablage_blob());
 }
 
 }  // namespace

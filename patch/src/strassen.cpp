@@ -139,18 +139,20 @@ std::string erfolgstext(std::span<const std::string> bericht) {
     return text::f("done{} - start the game and enjoy.", zusatz);
 }
 
-Ergebnis einbauen(const std::filesystem::path& pfad, const Bauauftrag& auftrag, const Ablage& ablage,
+Ergebnis einbauen(const std::filesystem::path& pfad, const Bauauftrag& auftrag, std::span<const std::uint8_t> blob,
                   const Einbauer& einbauer) {
     const auto lage = einbau::finde_spiel(pfad);
     if (!lage) return std::unexpected(std::string(KEIN_SPIEL));
-    VERSUCH(gruppen, gruppen_machen(ablage, auftrag));
+    const auto ablage = Ablage::lese(blob);
+    if (!ablage) return std::unexpected(ablage.error().anzeige());
+    VERSUCH(gruppen, gruppen_machen(*ablage, auftrag));
     auto bericht = einbauer(*lage, anfrage(auftrag, gruppen));
     if (!bericht) return std::unexpected(zugriff(std::move(bericht.error())));
     return erfolgstext(*bericht);
 }
 
-Ergebnis einbauen(const std::filesystem::path& pfad, const Bauauftrag& auftrag, const Ablage& ablage) {
-    return einbauen(pfad, auftrag, ablage,
+Ergebnis einbauen(const std::filesystem::path& pfad, const Bauauftrag& auftrag, std::span<const std::uint8_t> blob) {
+    return einbauen(pfad, auftrag, blob,
                     [](const einbau::Lage& l, const einbau::Auswahl& a) { return einbau::einbauen_kategorien(l, a); });
 }
 

@@ -46,10 +46,12 @@ std::string erfolgstext(std::span<const std::string> bericht);
 using Einbauer = std::function<einbau::Ergebnis<einbau::Bericht>(const einbau::Lage&, const einbau::Auswahl&)>;
 using Rueckschritt = std::function<einbau::Ergebnis<einbau::Bericht>(const einbau::Lage&)>;
 
-Ergebnis einbauen(const std::filesystem::path& pfad, const Bauauftrag& auftrag, const Ablage& ablage,
+// The game is looked for first: a file outside an install gets KEIN_SPIEL
+// whatever the asset blob holds; a blob that does not read gives its error.
+Ergebnis einbauen(const std::filesystem::path& pfad, const Bauauftrag& auftrag, std::span<const std::uint8_t> blob,
                   const Einbauer& einbauer);
 // With the pipeline's install.
-Ergebnis einbauen(const std::filesystem::path& pfad, const Bauauftrag& auftrag, const Ablage& ablage);
+Ergebnis einbauen(const std::filesystem::path& pfad, const Bauauftrag& auftrag, std::span<const std::uint8_t> blob);
 // The three restore steps in order; the first error ends the road.
 Ergebnis wiederherstellen(const std::filesystem::path& pfad, std::span<const Rueckschritt> schritte);
 Ergebnis wiederherstellen(const std::filesystem::path& pfad);

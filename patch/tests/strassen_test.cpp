@@ -170,7 +170,6 @@ TEST(Strassen, EinbauLaeuftUeberDasSpiel) {
     kit::TempOrdner fremd;
     kit::schreib_datei(fremd / "SplinterCell3.exe", {});
     const auto blob = blob_mit({Gruppe::Hud});
-    const Ablage a = ablage(blob);
     const Bauauftrag hud{.hud = true};
 
     std::optional<einbau::Auswahl> gesehen;
@@ -180,22 +179,30 @@ TEST(Strassen, EinbauLaeuftUeberDasSpiel) {
         gesehen = aus;
         return antwort;
     };
-    EXPECT_EQ(einbauen(fremd / "SplinterCell3.exe", hud, a, einbauer), std::unexpected(std::string(KEIN_SPIEL)));
+    EXPECT_EQ(einbauen(fremd / "SplinterCell3.exe", hud, blob, einbauer), std::unexpected(std::string(KEIN_SPIEL)));
     EXPECT_FALSE(gesehen) << "nothing runs outside a game";
 
-    EXPECT_EQ(einbauen(spiel.exe(), hud, a, einbauer), "done (66 neu) - start the game and enjoy.");
+    EXPECT_EQ(einbauen(spiel.exe(), hud, blob, einbauer), "done (66 neu) - start the game and enjoy.");
     ASSERT_TRUE(gesehen && gesehen->wunsch.hud_buendel);
     EXPECT_EQ(gesehen->wunsch.hud_buendel->eintraege().size(), 132u);
 
     antwort = std::unexpected(std::string("dynamic-pc.umd.neu: Zugriff verweigert (os error 5)"));
-    EXPECT_EQ(einbauen(spiel.exe(), hud, a, einbauer), std::unexpected(std::string(KEIN_ZUGRIFF)));
+    EXPECT_EQ(einbauen(spiel.exe(), hud, blob, einbauer), std::unexpected(std::string(KEIN_ZUGRIFF)));
     antwort = std::unexpected(std::string("Kontrolle: kaputt"));
-    EXPECT_EQ(einbauen(spiel.exe(), hud, a, einbauer), std::unexpected(std::string("Kontrolle: kaputt")));
+    EXPECT_EQ(einbauen(spiel.exe(), hud, blob, einbauer), std::unexpected(std::string("Kontrolle: kaputt")));
 
     // A group this build lacks stops the road before the pipeline.
     gesehen.reset();
-    EXPECT_EQ(einbauen(spiel.exe(), {.mit_ladebildern = true}, a, einbauer).error(),
+    EXPECT_EQ(einbauen(spiel.exe(), {.mit_ladebildern = true}, blob, einbauer).error(),
               "this build carries no picture assets (maps/" + std::string(maps::ERSETZT[0].name) + ".png is missing).");
+    EXPECT_FALSE(gesehen);
+
+    // A blob that does not read: outside a game the file is named as foreign
+    // first; inside one the blob's fault stops the road before the pipeline.
+    const std::vector<std::uint8_t> kaputt{'K', 'V', 'X'};
+    EXPECT_EQ(einbauen(fremd / "SplinterCell3.exe", hud, kaputt, einbauer), std::unexpected(std::string(KEIN_SPIEL)));
+    EXPECT_EQ(einbauen(spiel.exe(), hud, kaputt, einbauer),
+              std::unexpected(std::string("Keine Asset-Ablage (Kennung KVAB fehlt)")));
     EXPECT_FALSE(gesehen);
 }
 
@@ -238,7 +245,7 @@ TEST(Strassen, EchterEinbauOhneWahlAendertNichts) {
     kit::Spiel spiel;
     const auto vorher = spiel.container();
     const auto blob = blob_mit({});
-    const auto r = einbauen(spiel.exe(), {}, ablage(blob));
+    const auto r = einbauen(spiel.exe(), {}, blob);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(spiel.container(), vorher);
 }
