@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "flaeche.hpp"
 #include "maler.hpp"
@@ -43,9 +45,16 @@ void reiter_zeichnen(const Leinwand& l);
 // Row panels of the open tab with sub-options and outfit grid; the y below
 // the last panel.
 std::int32_t zeilen_zeichnen(const Leinwand& l);
-// Help box above the support box; its top.
-std::int32_t hilfe_zeichnen(const Leinwand& l);
+// The help box above the support box: its text wrapped and its top, set
+// before anything of the tab is drawn, since the preview panel ends above it.
+struct Hilfebox {
+    static constexpr std::size_t HOECHSTENS = 8;  // lines shown
+    std::vector<std::string> zeilen;
+    std::int32_t oben;
+};
+Hilfebox hilfe_setzen(const Leinwand& l);
 void vorschau_zeichnen(const Leinwand& l, std::int32_t unten);
+void hilfe_zeichnen(const Leinwand& l, const Hilfebox& hilfe);
 // The BUILD PLAN panel from y = oben down to at most C.
 void plan_zeichnen(const Leinwand& l, std::int32_t oben);
 void galerie_zeichnen(const Leinwand& l);

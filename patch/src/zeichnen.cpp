@@ -122,7 +122,9 @@ void zeichnen(Flaeche& dc, std::int32_t w, std::int32_t h, Stand& st) {
     } else {
         const std::int32_t unter_zeilen = zeilen_zeichnen(l);
         // The preview panel ends where the help box begins.
-        vorschau_zeichnen(l, hilfe_zeichnen(l) - u(14));
+        const Hilfebox hilfe = hilfe_setzen(l);
+        vorschau_zeichnen(l, hilfe.oben - u(14));
+        hilfe_zeichnen(l, hilfe);
         plan_zeichnen(l, unter_zeilen);
     }
     knoepfe(l);

@@ -166,6 +166,22 @@ TEST(Zeichnen, GalerieVerdecktInhaltUndKnoepfe) {
     EXPECT_NE(a.finde("START"), nullptr) << "the tab strip stays";
 }
 
+// A selection tab paints its rows, then the preview panel, the help box and
+// the plan panel, in this order (each box's title is its first text).
+TEST(Zeichnen, TafelnEinesAuswahlreitersInDieserFolge) {
+    for (std::uint32_t reiter = 1; reiter < std::size(REITER); ++reiter) {
+        if (REITER[reiter].zeilen.empty()) continue;
+        Stand st;
+        st.reiter = reiter;
+        const auto a = malen(st);
+        std::vector<std::string> titel;
+        for (const auto& t : a.texte) {
+            if (t.s == " PREVIEW " || t.s == " WHAT IT IS " || t.s == " BUILD PLAN ") titel.push_back(t.s);
+        }
+        EXPECT_EQ(titel, (std::vector<std::string>{" PREVIEW ", " WHAT IT IS ", " BUILD PLAN "})) << reiter;
+    }
+}
+
 TEST(Maler, RahmenUndKasten) {
     kit::Aufzeichner a;
     Maler::rahmen(a, {10, 20, 30, 40}, farbe::HELL);
