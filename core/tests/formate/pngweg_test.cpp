@@ -114,13 +114,16 @@ TEST(PngLesen, KaputteDatenGebenDenTextDesDecoders) {
 
     kit::Bytes falscher_block = datei;
     falscher_block[41 + 2] = 0x07;  // first deflate block header: type 3 does not exist
+    kit::png_pruefsummen_neu(falscher_block);
 
     kit::Bytes null_breit = datei;
-    null_breit[16 + 3] = 0;  // width 0 (CRCs are not checked by the decoder)
+    null_breit[16 + 3] = 0;  // width 0
+    kit::png_pruefsummen_neu(null_breit);
 
     // 20000 x 20000 RGBA claims more than the decoder's 1 GiB; it must say so
     // before it allocates anything.
-    const kit::Bytes riesig = mit_signatur({kit::png_chunk("IHDR", kit::Bytes{0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20, 8, 6, 0, 0, 0})});
+    const kit::Bytes riesig = mit_signatur({kit::png_chunk("IHDR", kit::Bytes{0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20, 8, 6, 0, 0, 0}),
+                                            kit::png_chunk("IEND", {})});
 
     // An IDAT claiming 2 GiB with ten bytes behind it: refused before the
     // decoder reserves room for what it claims. Behind IEND it is never read.
@@ -138,13 +141,13 @@ TEST(PngLesen, KaputteDatenGebenDenTextDesDecoders) {
     const Fall faelle[] = {
         {"leer", {}, "unknown image type"},
         {"kein PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "unknown image type"},
-        {"abgeschnitten", abgeschnitten, "outofdata"},
+        {"abgeschnitten", abgeschnitten, "PNG-Chunk IDAT bei Byte 33 ist abgeschnitten"},
         {"zu wenig Pixel", kurz, "not enough pixels"},
         // stb gives no reason of its own here; an earlier one must not show.
         {"kaputter Deflate-Block", falscher_block, "PNG nicht dekodierbar"},
         {"Breite 0", null_breit, "0-pixel image"},
         {"unplausible Groesse", riesig, "too large"},
-        {"Datenblock laenger als die Datei", datenblock_zu_lang, "outofdata"},
+        {"Datenblock laenger als die Datei", datenblock_zu_lang, "PNG-Chunk IDAT bei Byte 33 ist abgeschnitten"},
     };
     for (const auto& f : faelle) {
         const auto bild = bild::pngweg::lese_bytes(f.daten);
@@ -154,6 +157,118 @@ TEST(PngLesen, KaputteDatenGebenDenTextDesDecoders) {
     // The decoder keeps no state between calls.
     EXPECT_TRUE(bild::pngweg::lese_bytes(datei).has_value());
     EXPECT_TRUE(bild::pngweg::lese_bytes(nach_dem_ende).has_value());
+}
+
+// Flipped bytes anywhere in the chunks fail: stb itself checks neither the
+// chunks' CRCs nor the image data's Adler-32, and decoded them to a wrong
+// picture.
+TEST(PngLesen, PruefsummenWerdenGeprueft) {
+    // 2 x 1 RGB: IHDR at 8, IDAT at 33 (stored block, pixel bytes from 33 +
+    // 8 + 2 + 5 + 1 on), IEND behind it.
+    const kit::Png png{.breite = 2, .hoehe = 1, .farbtyp = 2, .tiefe = 8, .proben = {1, 2, 3, 4, 5, 6}};
+    const kit::Bytes datei = kit::png(png);
+    constexpr std::size_t pixel = 33 + 8 + 2 + 5 + 1;
+    ASSERT_EQ(datei[pixel], 1);
+
+    kit::Bytes im_kopf = datei;
+    im_kopf[8 + 8 + 3] ^= 0x01;  // width 2 becomes 3
+    kit::Bytes in_den_daten = datei;
+    in_den_daten[pixel] ^= 0x40;
+    kit::Bytes in_der_crc = datei;
+    in_der_crc[datei.size() - 1] ^= 0x01;  // IEND's CRC
+    kit::Bytes adler = in_den_daten;
+    kit::png_pruefsummen_neu(adler);  // only the zlib stream's checksum is wrong now
+
+    struct Fall {
+        const char* name;
+        kit::Bytes daten;
+        const char* text;
+    };
+    const Fall faelle[] = {
+        {"IHDR", im_kopf, "PNG-Chunk IHDR bei Byte 8: Pruefsumme falsch"},
+        {"IDAT", in_den_daten, "PNG-Chunk IDAT bei Byte 33: Pruefsumme falsch"},
+        {"CRC selbst", in_der_crc, "PNG-Chunk IEND bei Byte 63: Pruefsumme falsch"},
+        {"Adler-32", adler, "PNG-Bilddaten: Pruefsumme (Adler-32) falsch"},
+    };
+    for (const auto& f : faelle) {
+        const auto bild = bild::pngweg::lese_bytes(f.daten);
+        ASSERT_FALSE(bild.has_value()) << f.name;
+        EXPECT_EQ(bild.error(), f.text) << f.name;
+    }
+    EXPECT_EQ(bild::pngweg::lese_bytes(datei), kit::bild_aus(2, 1, {{1, 2, 3, 255}, {4, 5, 6, 255}}));
+}
+
+// stb names an unknown critical chunk, and the chunk header it reads past the
+// end of the data, in one buffer shared by every thread: empty (type bytes
+// 0), or not UTF-8. Such files get a text of their own.
+TEST(PngLesen, ChunkFehlerHabenEigeneTexte) {
+    const kit::Png png{.breite = 1, .hoehe = 1, .farbtyp = 0, .tiefe = 8, .proben = {7}};
+    const kit::Bytes datei = kit::png(png);
+    const kit::Bytes ihdr(datei.begin() + 8, datei.begin() + 33);
+    const kit::Bytes rest(datei.begin() + 33, datei.end());  // IDAT, IEND
+    const auto mit = [&](const kit::Bytes& chunk) {
+        kit::Bytes aus = mit_signatur({ihdr, chunk});
+        aus.insert(aus.end(), rest.begin(), rest.end());
+        return aus;
+    };
+    kit::Bytes unlesbar = mit(kit::png_chunk("AAAx", {}));
+    unlesbar[33 + 5] = 0xFF;
+    unlesbar[33 + 6] = 0x00;
+    kit::png_pruefsummen_neu(unlesbar);
+    kit::Bytes ohne_iend_crc = datei;
+    ohne_iend_crc.resize(datei.size() - 2);
+
+    struct Fall {
+        const char* name;
+        kit::Bytes daten;
+        const char* text;
+    };
+    const Fall faelle[] = {
+        {"unbekannt kritisch", mit(kit::png_chunk("ABCD", kit::Bytes{1, 2})), "PNG-Chunk ABCD kenne ich nicht"},
+        {"Typ nicht druckbar", unlesbar, "PNG-Chunk 0x41FF0078 kenne ich nicht"},
+        {"endet hinter IHDR", mit_signatur({ihdr}), "PNG endet bei Byte 33 ohne IEND-Chunk"},
+        {"endet im Chunkkopf", mit_signatur({ihdr, kit::Bytes{0, 0, 0}}), "PNG endet bei Byte 36 ohne IEND-Chunk"},
+        {"IEND ohne ganze CRC", ohne_iend_crc, "PNG-Chunk IEND bei Byte 58 ist abgeschnitten"},
+    };
+    for (const auto& f : faelle) {
+        const auto bild = bild::pngweg::lese_bytes(f.daten);
+        ASSERT_FALSE(bild.has_value()) << f.name;
+        EXPECT_EQ(bild.error(), f.text) << f.name;
+    }
+    // An unknown ancillary chunk (lower-case first letter) is passed over.
+    EXPECT_EQ(bild::pngweg::lese_bytes(mit(kit::png_chunk("abCD", kit::Bytes{1, 2}))), kit::bild_aus(1, 1, {{7, 7, 7, 255}}));
+}
+
+// An index at or past the palette's end is an error of the file; stb looked
+// it up in its uninitialised palette, so the colour depended on what was
+// decoded before.
+TEST(PngLesen, IndexHinterDerPaletteWirdAbgelehnt) {
+    struct Fall {
+        const char* name;
+        kit::Png png;
+        const char* text;
+    };
+    const Fall faelle[] = {
+        {"8 Bit", {.breite = 3, .hoehe = 1, .farbtyp = 3, .tiefe = 8, .proben = {0, 2, 1}, .palette = {1, 2, 3, 4, 5, 6}},
+         "PNG: Palettenindex 2 ausserhalb der Palette mit 2 Farben"},
+        {"255 bei voller Laenge minus eins", {.breite = 1, .hoehe = 1, .farbtyp = 3, .tiefe = 8, .proben = {255},
+                                             .palette = kit::Bytes(765, 9)},
+         "PNG: Palettenindex 255 ausserhalb der Palette mit 255 Farben"},
+        {"1 Bit mit einer Farbe", {.breite = 9, .hoehe = 1, .farbtyp = 3, .tiefe = 1, .proben = {0, 0, 0, 0, 0, 0, 0, 0, 1},
+                                   .palette = {1, 2, 3}, .trns = {7}},
+         "PNG: Palettenindex 1 ausserhalb der Palette mit 1 Farben"},
+        {"Zeilensprung", {.breite = 3, .hoehe = 3, .farbtyp = 3, .tiefe = 4, .interlaced = true,
+                          .proben = {0, 0, 0, 0, 0, 0, 0, 0, 3}, .palette = {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+         "PNG: Palettenindex 3 ausserhalb der Palette mit 3 Farben"},
+    };
+    for (const auto& f : faelle) {
+        const auto bild = bild::pngweg::lese_bytes(kit::png(f.png));
+        ASSERT_FALSE(bild.has_value()) << f.name;
+        EXPECT_EQ(bild.error(), f.text) << f.name;
+    }
+    // The last entry itself is in range.
+    const kit::Png voll{.breite = 2, .hoehe = 1, .farbtyp = 3, .tiefe = 8, .proben = {255, 0}, .palette = kit::Bytes(768, 9)};
+    EXPECT_EQ(bild::pngweg::lese_bytes(kit::png(voll)), kit::bild_aus(2, 1, {{9, 9, 9, 255}, {9, 9, 9, 255}}));
 }
 
 // Empty IDAT chunks are legal and add nothing; one in front of all data once

@@ -90,6 +90,16 @@ Bytes png_chunk(std::string_view typ, std::span<const std::uint8_t> daten) {
     return aus;
 }
 
+void png_pruefsummen_neu(Bytes& datei) {
+    for (std::size_t p = 8; p + 12 <= datei.size();) {
+        const std::size_t laenge = std::size_t{datei[p]} << 24 | std::size_t{datei[p + 1]} << 16 |
+                                   std::size_t{datei[p + 2]} << 8 | datei[p + 3];
+        if (laenge > datei.size() - p - 12) return;
+        setze_be32(datei, p + 8 + laenge, crc32(std::span(datei).subspan(p + 4, 4 + laenge)));
+        p += 12 + laenge;
+    }
+}
+
 Bytes zlib_gespeichert(std::span<const std::uint8_t> daten) {
     Bytes aus{0x78, 0x01};
     std::size_t pos = 0;

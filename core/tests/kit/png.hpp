@@ -34,6 +34,10 @@ Bytes png(const Png& bild);
 // One chunk: length, type, data and CRC.
 Bytes png_chunk(std::string_view typ, std::span<const std::uint8_t> daten);
 
+// Sets the CRC of every complete chunk anew, for a test that changes chunk
+// data on purpose and wants the reader to look past the checksum.
+void png_pruefsummen_neu(Bytes& datei);
+
 // A zlib stream of stored deflate blocks.
 Bytes zlib_gespeichert(std::span<const std::uint8_t> daten);
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "basis/datei.hpp"
+#include "basis/text.hpp"
 #include "formate/dds.hpp"
 #include "formate/material.hpp"
 #include "formate/objio.hpp"
@@ -138,6 +139,11 @@ Befund dds(std::span<const std::uint8_t> bytes) {
 Befund png(std::span<const std::uint8_t> bytes) {
     const auto bild = bild::pngweg::lese_bytes(bytes);
     if (bild && bild->daten.size() != std::size_t{bild->breite} * bild->hoehe * 4) return "nicht vier Bytes je Pixel";
+    if (!bild) {
+        const auto& t = bild.error();
+        const std::span<const std::uint8_t> roh(reinterpret_cast<const std::uint8_t*>(t.data()), t.size());
+        if (t.empty() || text::utf8_verlustig(roh) != t) return "Fehlertext leer oder kein UTF-8";
+    }
     return std::nullopt;
 }
 
