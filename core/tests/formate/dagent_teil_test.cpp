@@ -215,10 +215,14 @@ TEST(TeilLesen, IndizesUndSectionsMuessenPassen) {
 }
 
 TEST(CtMaterial, NurGanzeNamenInGenauerSchreibung) {
-    EXPECT_EQ(dagent::ct_material("FN2000new"), "FN2000_SAM_Frame");
-    EXPECT_EQ(dagent::ct_material("FN2000new2"), "FN2000_SAM_Launcher");
-    EXPECT_EQ(dagent::ct_material("GlowWhite4_SC4"), "FN57_SAM_Glow_ON");
-    EXPECT_EQ(dagent::ct_material("KnifeNew_SC4"), "Knife_SAM");
+    const std::pair<const char*, const char*> tafel[] = {
+        {"FN2000new", "FN2000_SAM_Frame"},          {"FN2000new2", "FN2000_SAM_Launcher"},
+        {"FN2000new3", "FN2000_SAM_Sniper"},        {"FN2000Glass", "FN2000_SAM_Reflex_Glass"},
+        {"FN2000a", "FN2000_SAM_FCS"},              {"FN2000b", "FN2000_SAM_Scope_MK2"},
+        {"GlowWhite4_SC4", "FN57_SAM_Glow_ON"},     {"FN57_SAM", "FN57_SAM"},
+        {"SCX_Led_Red_T", "SCX_Led_Red_ON"},        {"KnifeNew_SC4", "Knife_SAM"},
+    };
+    for (const auto& [da, ct] : tafel) EXPECT_EQ(dagent::ct_material(da), ct) << da;
     EXPECT_EQ(dagent::ct_material("fn2000new"), std::nullopt);
     EXPECT_EQ(dagent::ct_material("FN2000newer"), std::nullopt);
     EXPECT_EQ(dagent::ct_material(""), std::nullopt);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "basis/text.hpp"
 #include "formate/textur.hpp"
 #include "kit/bilder.hpp"
@@ -74,6 +76,37 @@ TEST(TexturErsatz, ArktischMitNeutralemBlatt) {
     EXPECT_EQ(*blatt(ersatz->blaetter, "FN2000_SAM_Frame_D"), einfarbig(2, 8, 4));
     EXPECT_EQ(*blatt(ersatz->blaetter, "FN2000_SAM_Frame_N"), dagent::neutrales_blatt('N', 8, 4));
     EXPECT_EQ(*blatt(ersatz->blaetter, "FN2000_SAM_Launcher_N"), einfarbig(5));
+}
+
+TEST(TexturErsatz, JederAnstrichNimmtSeineDiffusblaetter) {
+    const auto paket = kit::texturpaket({
+        {"FN2000new_D", einfarbig(1)},      {"FN2000newCamo_D", einfarbig(2)},
+        {"FN2000newWhite_D", einfarbig(3)}, {"FN2000newLight_D", einfarbig(4)},
+        {"FN2000new2_D", einfarbig(5)},     {"FN2000new2Camo_D", einfarbig(6)},
+        {"FN2000new2Camo_Dw", einfarbig(7)}, {"FN2000new2Light_D", einfarbig(8)},
+    });
+    struct Fall {
+        std::uint8_t anstrich;
+        const char* rahmen;
+        std::uint8_t rahmen_rot;
+        const char* werfer;
+        std::uint8_t werfer_rot;
+    };
+    const Fall faelle[] = {
+        {0, "FN2000new_D", 1, "FN2000new2_D", 5},
+        {1, "FN2000newCamo_D", 2, "FN2000new2Camo_D", 6},
+        {2, "FN2000newWhite_D", 3, "FN2000new2Camo_Dw", 7},
+        {3, "FN2000newLight_D", 4, "FN2000new2Light_D", 8},
+    };
+    for (const auto& f : faelle) {
+        const auto ersatz = dagent::texturen_ersatz(paket, {.gewehr = true}, f.anstrich);
+        ASSERT_TRUE(ersatz.has_value()) << ersatz.error();
+        const auto& b = ersatz->bericht;
+        EXPECT_NE(std::ranges::find(b, text::f("FN2000_SAM_Frame_D <- {} (4x2)", f.rahmen)), b.end()) << int(f.anstrich);
+        EXPECT_NE(std::ranges::find(b, text::f("FN2000_SAM_Launcher_D <- {} (4x2)", f.werfer)), b.end()) << int(f.anstrich);
+        EXPECT_EQ(*blatt(ersatz->blaetter, "FN2000_SAM_Frame_D"), einfarbig(f.rahmen_rot)) << int(f.anstrich);
+        EXPECT_EQ(*blatt(ersatz->blaetter, "FN2000_SAM_Launcher_D"), einfarbig(f.werfer_rot)) << int(f.anstrich);
+    }
 }
 
 TEST(TexturErsatz, WaffenFilterUndSchreibung) {
