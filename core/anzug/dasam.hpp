@@ -61,6 +61,51 @@ struct Verpflanzt {
     std::uint32_t stillgelegt = 0;
 };
 
+// One suit bone's weight in a binding, on the 0..255 scale of a render
+// vertex's weight bytes but 16 bits wide.
+struct Gewicht {
+    std::uint8_t knochen;
+    std::uint16_t gewicht;
+    bool operator==(const Gewicht&) const = default;
+};
+// A vertex's binding to the suit's bones. Kept sorted where the transplant
+// says so: weight descending, ties by bone ascending, no zero weight.
+using Bindung = std::vector<Gewicht>;
+
+// One triangle of a target section's strip, corners in the suit's render
+// vertices.
+struct Zieldreieck {
+    std::array<std::uint16_t, 3> ecken;
+    std::uint32_t abschnitt;
+};
+
+// A uniform grid of 6-unit cells over the target triangles: each cell lists,
+// ascending, the triangles whose bounding box touches it (as offsets into one
+// flat list). Cell (ix, iy, iz) is number ix + nx (iy + ny iz).
+struct Gitter {
+    std::vector<std::uint32_t> anfang;  // per cell its first entry, then the end
+    std::vector<std::uint32_t> eintraege;
+    float zelle = 6.0f;
+    vektor::V3 ursprung{};  // smallest x, y, z of the suit's vertices
+    std::uint32_t nx = 1, ny = 1, nz = 1;
+
+    // Every corner must index `punkte`. Non-finite coordinates move no
+    // bound; a grid of more cells or entries than any suit needs is refused.
+    static Ergebnis<Gitter> bauen(std::span<const skelett::RenderVertex> punkte, std::span<const Zieldreieck> dreiecke);
+    std::span<const std::uint32_t> dreiecke(std::uint32_t ix, std::uint32_t iy, std::uint32_t iz) const;
+};
+
+// A suit vertex's binding in bone numbers, through its section's palette:
+// slots in order, those with a weight and a bone byte inside the palette.
+// Not sorted.
+Bindung echte_bindung(const skelett::RenderVertex& punkt, std::span<const std::uint8_t> palette);
+
+// Sets bone `knochen`'s share of `b` to `anteil` (0..255 scale) and scales
+// the others to the rest; 0 takes the bone off, its weight going to the
+// heaviest remaining entry (capped at 255). Where no other bone can carry
+// the rest, `rueckfall` (when given) does.
+void anteil_setzen(Bindung& b, std::uint8_t knochen, std::uint32_t anteil, const Bindung* rueckfall = nullptr);
+
 // A "DAHT" record: "DAHT", vertex count n, n render vertices, triangle count
 // m, m triangles (a, b, c, class); bytes behind it are ignored. A triangle
 // corner that is not below n is refused, so every later step may index with

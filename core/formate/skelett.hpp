@@ -158,6 +158,13 @@ std::optional<std::vector<std::uint8_t>> schreibe_render(std::span<const std::ui
 bool setze_rohpunkt(std::span<std::uint8_t> daten, const SkeletalMesh& mesh, std::uint32_t nummer,
                     const vektor::V3& punkt);
 
+// The triangles a strip draws, starting at index `erster` with `fenster`
+// windows of three indices: a window with a repeated index draws nothing;
+// the others are (a, b, c) at an even distance from the start and (a, c, b)
+// at an odd one. A strip that runs past the list is cut at its end.
+std::vector<std::array<std::uint16_t, 3>> band_dreiecke(std::span<const std::uint16_t> indizes, std::uint32_t erster,
+                                                        std::uint32_t fenster);
+
 // A section record, anchored at its 16-bit face count field.
 struct Abschnitt {
     std::uint32_t pos;

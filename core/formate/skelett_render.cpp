@@ -153,6 +153,19 @@ bool setze_rohpunkt(std::span<std::uint8_t> daten, const SkeletalMesh& mesh, std
     return true;
 }
 
+std::vector<std::array<std::uint16_t, 3>> band_dreiecke(std::span<const std::uint16_t> indizes, std::uint32_t erster,
+                                                        std::uint32_t fenster) {
+    std::vector<std::array<std::uint16_t, 3>> aus;
+    // i + 2 < ende, not i < ende - 2: a list shorter than two would wrap.
+    const std::uint64_t ende = std::min<std::uint64_t>(std::uint64_t{erster} + fenster + 2, indizes.size());
+    for (std::uint64_t i = erster; i + 2 < ende; ++i) {
+        const std::uint16_t a = indizes[i], b = indizes[i + 1], c = indizes[i + 2];
+        if (a == b || b == c || a == c) continue;
+        aus.push_back((i - erster) % 2 == 0 ? std::array{a, b, c} : std::array{a, c, b});
+    }
+    return aus;
+}
+
 std::optional<Abschnitt> Abschnitt::lese(std::span<const std::uint8_t> daten, std::uint32_t p, std::uint16_t material) {
     if (p < 14 || !passt(daten, p, 2)) return std::nullopt;
     Abschnitt a{};

@@ -26,7 +26,7 @@ TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
     const fiveseven::Bauteile teile;
     bild::Bild bild;
     const upkg::Paket paket;
-    const dasam::DaHaut haut;
+    const dasam::DaHaut haut{{skelett::RenderVertex{}}, {}};
     einbau::Wunsch fiveseven_wunsch;
     fiveseven_wunsch.modellstufe = 4;
     fiveseven_wunsch.service_ordner = "x";

@@ -400,4 +400,23 @@ TEST(SkeletalMesh, JederAnfangLiestSauberOderScheitert) {
     EXPECT_EQ(gelesen, o.daten.size() + 1 - o.pos_punkte - 72);
 }
 
+TEST(BandDreiecke, FensterParitaetUndEnde) {
+    using D = std::array<std::uint16_t, 3>;
+    struct Fall {
+        const char* name;
+        std::vector<std::uint16_t> indizes;
+        std::uint32_t erster, fenster;
+        std::vector<D> dreiecke;
+    };
+    const std::vector<Fall> faelle{
+        {"zwei Fenster", {0, 1, 2, 3}, 0, 2, {{0, 1, 2}, {1, 3, 2}}},
+        {"wiederholter Index zeichnet nichts", {0, 1, 1, 2, 3}, 0, 3, {{1, 2, 3}}},
+        {"Paritaet ab dem Anfang des Bands", {9, 9, 0, 1, 2, 3}, 2, 2, {{0, 1, 2}, {1, 3, 2}}},
+        {"am Listenende abgeschnitten", {0, 1, 2, 3}, 0, 50, {{0, 1, 2}, {1, 3, 2}}},
+        {"Liste kuerzer als ein Fenster", {0}, 0, 5, {}},
+        {"Anfang hinter der Liste", {0, 1, 2}, 7, 1, {}},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(skelett::band_dreiecke(f.indizes, f.erster, f.fenster), f.dreiecke) << f.name;
+}
+
 }  // namespace
