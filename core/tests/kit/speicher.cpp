@@ -14,7 +14,10 @@ std::uint64_t spitzenspeicher() {
     PROCESS_MEMORY_COUNTERS zaehler{};
     zaehler.cb = sizeof(zaehler);
     if (!GetProcessMemoryInfo(GetCurrentProcess(), &zaehler, sizeof(zaehler))) return 0;
-    return zaehler.PeakPagefileUsage;
+    // The larger of peak commit and peak working set: wine fills only the
+    // latter from the Linux process, Windows both.
+    return zaehler.PeakPagefileUsage > zaehler.PeakWorkingSetSize ? zaehler.PeakPagefileUsage
+                                                                    : zaehler.PeakWorkingSetSize;
 #else
     rusage nutzung{};
     getrusage(RUSAGE_SELF, &nutzung);

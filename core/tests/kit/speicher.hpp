@@ -6,9 +6,9 @@
 
 namespace kit {
 
-// Windows: the peak of committed private memory (GetProcessMemoryInfo's
-// PeakPagefileUsage), what a 32-bit address space runs out of. Linux: the
-// peak resident size.
+// Windows: the larger of the peak of committed private memory (what a 32-bit
+// address space runs out of) and the peak working set, both from
+// GetProcessMemoryInfo. Linux: the peak resident size.
 std::uint64_t spitzenspeicher();
 
 }  // namespace kit
