@@ -239,6 +239,24 @@ TEST(Umbau, LinseMitAbgebildetenTexturkoordinaten) {
     }
 }
 
+TEST(Umbau, KappenmitteUndRahmen) {
+    const auto k = kit::kopfrohr();
+    const auto u = umbauen(k, kit::vorlagenrohr(), false);
+    ASSERT_TRUE(u.zahlen);
+    // The cap centre is the last point and corner made: its normal is the
+    // sum of its flat fan's normals, along the axis.
+    const auto mitte = static_cast<std::uint32_t>(u.netz.ecken.size() - 1);
+    ASSERT_EQ(u.netz.ecken[mitte].punkt, u.netz.punkte.size() - 1);
+    EXPECT_GT(std::fabs(vektor::punkt(ausgepackt(u.daten[mitte].normale, true), k.achse)), 0.98f);
+    // Every new corner's frame: a unit tangent across its normal.
+    for (std::size_t e = k.bau.netz.ecken.size(); e < u.netz.ecken.size(); ++e) {
+        const V3 n = ausgepackt(u.daten[e].normale, true);
+        const V3 t = ausgepackt(u.daten[e].tangente, false);
+        EXPECT_NEAR(vektor::laenge(t), 1.0f, 0.02f);
+        EXPECT_NEAR(vektor::punkt(n, t), 0.0f, 0.03f);
+    }
+}
+
 TEST(Umbau, OhneOptikAusDerUmgebung) {
     const auto k = kit::kopfrohr();
     const auto u = umbauen(k, kit::vorlagenrohr(), false, false);
