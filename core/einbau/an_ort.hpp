@@ -17,12 +17,12 @@
 namespace einbau {
 
 // A tube rounding: the mesh edited in place with the given side count.
-using Rundungsfunktion = std::function<staticmesh::Ergebnis<waffen::Rundung>(staticmesh::StaticMesh&, std::uint32_t)>;
+using Rundungsfunktion = std::function<staticmesh::Ergebnis<waffen::Umbauzahlen>(staticmesh::StaticMesh&, std::uint32_t)>;
 
 // One static mesh object rounded within its old byte size.
 struct Objektumbau {
     std::vector<std::uint8_t> daten;  // exactly as long as the old data, zero-padded
-    waffen::Rundung rundung;
+    waffen::Umbauzahlen rundung;
     std::uint32_t drahtgitter_kanten = 0;  // wireframe edges left
     bool operator==(const Objektumbau&) const = default;
 };

@@ -66,9 +66,9 @@ struct Baustellen {
     Fn<Ergebnis<rohre::Vorlage>(objio::ObjDaten)> rohrvorlage_lesen;
 
     // Weapon rebuilds.
-    Fn<staticmesh::Ergebnis<waffen::Rundung>(Mesh&, std::uint32_t seiten)> runde_muendung_schonend;
-    Fn<staticmesh::Ergebnis<waffen::Rundung>(Mesh&, std::uint32_t seiten)> runde_pistole;
-    Fn<staticmesh::Ergebnis<>(Mesh&, std::uint32_t segmente)> runde_buegel;
+    Fn<staticmesh::Ergebnis<waffen::Umbauzahlen>(Mesh&, std::uint32_t seiten)> runde_muendung_schonend;
+    Fn<staticmesh::Ergebnis<waffen::Umbauzahlen>(Mesh&, std::uint32_t seiten)> runde_pistole;
+    Fn<staticmesh::Ergebnis<waffen::Umbauzahlen>(Mesh&, std::uint32_t segmente)> runde_buegel;
     Fn<staticmesh::Ergebnis<std::uint32_t>(Mesh&, std::uint32_t rippen)> gewehr_frame_details;
     Fn<staticmesh::Ergebnis<std::uint32_t>(Mesh&)> gewehr_grip_details;
     Fn<staticmesh::Ergebnis<std::uint32_t>(Mesh&)> pistole_rahmen_v2;

@@ -4,7 +4,9 @@
 // and refuses a mesh it does not recognise.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -13,23 +15,51 @@
 
 namespace waffen {
 
-// What a tube rounding did.
-struct Rundung {
+// What a rounding did: vertices, triangles and sides (hoop segments) before
+// and after.
+struct Umbauzahlen {
     std::uint32_t vertices_vorher = 0;
     std::uint32_t vertices_nachher = 0;
     std::uint32_t dreiecke_vorher = 0;
     std::uint32_t dreiecke_nachher = 0;
     std::uint32_t seiten_vorher = 0;
     std::uint32_t seiten_nachher = 0;
-    bool operator==(const Rundung&) const = default;
+    bool operator==(const Umbauzahlen&) const = default;
 };
 
-// "FN2000_SAM_Frame": the six-sided muzzle tube made round, only appending.
-staticmesh::Ergebnis<Rundung> runde_muendung_schonend(staticmesh::StaticMesh& mesh, std::uint32_t seiten);
-// "FN57_SAM_Frame": the six-sided suppressor tube made round.
-staticmesh::Ergebnis<Rundung> runde_pistole(staticmesh::StaticMesh& mesh, std::uint32_t seiten);
+// The tube roundings make the shipped six-sided tube round with `seiten`
+// sides (a multiple of 6 from 12 to 96). Nothing the mesh has moves: the six
+// shipped vertices of a ring become every (seiten/6)-th of the new ring, the
+// first new triangles overwrite the shipped tube triangles and the rest are
+// appended, so section and collision records stay valid. A mesh that does not
+// look as shipped (also one already rounded) is refused unchanged with a
+// Format error; the sides are counted on ring A before and after.
+
+// "FN2000_SAM_Frame": the muzzle tube, capped by a fan around its tip.
+staticmesh::Ergebnis<Umbauzahlen> runde_muendung_schonend(staticmesh::StaticMesh& mesh, std::uint32_t seiten);
+// "FN57_SAM_Frame": the suppressor tube with a cap at either end.
+staticmesh::Ergebnis<Umbauzahlen> runde_pistole(staticmesh::StaticMesh& mesh, std::uint32_t seiten);
 // "FN2000_SAM_ReflexSight": the hoop rebuilt rounded.
-staticmesh::Ergebnis<> runde_buegel(staticmesh::StaticMesh& mesh, std::uint32_t segmente);
+staticmesh::Ergebnis<Umbauzahlen> runde_buegel(staticmesh::StaticMesh& mesh, std::uint32_t segmente);
+
+// Checks that entry i of the ring (vertex indices in `vertices`, which the
+// caller guarantees) sits within 1 degree of its slot at 180 - 360 i / m
+// degrees around (cy, cz), m the ring's length; the first entry off its slot
+// is a Format error naming the ring.
+staticmesh::Ergebnis<> ring_pruefen(std::string_view name, std::span<const std::uint32_t> ring,
+                                    std::span<const staticmesh::Vertex> vertices, float cy, float cz);
+
+// Blends the packed tangent, binormal and normal of a towards those of b by
+// t: each vector turns about the x axis (and its x part and its length across
+// x change linearly) instead of averaging components, so a vector half-way
+// between two slots of a tube keeps its length. Byte 3 is a's.
+std::array<std::uint32_t, 3> basis_misch(const std::array<std::uint32_t, 3>& a, const std::array<std::uint32_t, 3>& b,
+                                         float t);
+
+// The angle in degrees (-180 .. 180) of the vertex around the rifle axis
+// (y 0, z 5.415), and around (cy, cz); both NaN for a NaN position.
+float grad(const staticmesh::Vertex& v);
+float grad_um(const staticmesh::Vertex& v, float cy, float cz);
 
 // Detail geometry; each returns the number of triangles added.
 staticmesh::Ergebnis<std::uint32_t> gewehr_frame_details(staticmesh::StaticMesh& mesh, std::uint32_t rippen);
@@ -37,20 +67,23 @@ staticmesh::Ergebnis<std::uint32_t> gewehr_grip_details(staticmesh::StaticMesh& 
 staticmesh::Ergebnis<std::uint32_t> pistole_rahmen_v2(staticmesh::StaticMesh& mesh);
 staticmesh::Ergebnis<std::uint32_t> pistole_schlitten_v2(staticmesh::StaticMesh& mesh);
 
-// The functions below cannot fail. They are defined when the weapon rebuilds
-// land; until then the pipeline reaches them only through its builder seam
-// (einbau::Baustellen), which answers that they are not built.
-
-// Boxes the edge bevel must leave alone on the named game mesh.
+// Boxes the edge bevel must leave alone on the mesh of exactly that name;
+// none for every other name.
 std::vector<geometrie::Kasten> fasen_tabu(std::string_view mesh_name);
+
+// The side counts: the number of distinct angles, in quarter degrees, of the
+// vertices within 0.01 of the plane x, so a seam twin counts once. Vertices
+// whose angle is not finite count nowhere.
+// Around the rifle axis (y 0, z 5.415), leaving out the vertices closer than
+// 0.05 to it (the tip and cap centres).
+std::uint32_t seiten_am_ring(const staticmesh::StaticMesh& mesh, float x);
+// Around (y, z), counting the vertices within 0.02 of `radius` from it.
+std::uint32_t seiten_am_ring_um(const staticmesh::StaticMesh& mesh, float x, float y, float z, float radius);
+// The pistol suppressor's sides at its ring A.
+std::uint32_t pistole_seiten(const staticmesh::StaticMesh& mesh);
 // Both muzzle rings of "FN2000_SAM_Frame" still six-sided.
 bool muendung_ist_original(const staticmesh::StaticMesh& mesh);
 // Both suppressor rings of "FN57_SAM_Frame" still six-sided.
 bool pistole_ist_original(const staticmesh::StaticMesh& mesh);
-// Distinct quarter-degree angles of the vertices in the plane x around the
-// rifle axis (y = 0, z = 5.415).
-std::uint32_t seiten_am_ring(const staticmesh::StaticMesh& mesh, float x);
-// The same around the axis (y, z), counting vertices at `radius` from it.
-std::uint32_t seiten_am_ring_um(const staticmesh::StaticMesh& mesh, float x, float y, float z, float radius);
 
 }  // namespace waffen

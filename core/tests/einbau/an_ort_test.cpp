@@ -60,9 +60,9 @@ kit::Bytes waffenpaket(std::string_view vorher = {}, std::string_view rahmen = "
 
 // A rounding stand-in that only appends, as the real ones do: `vertices`
 // copies of the corners and `dreiecke` triangles over them.
-staticmesh::Ergebnis<waffen::Rundung> anhaengen(StaticMesh& m, std::uint32_t seiten, std::uint32_t vertices,
+staticmesh::Ergebnis<waffen::Umbauzahlen> anhaengen(StaticMesh& m, std::uint32_t seiten, std::uint32_t vertices,
                                                 std::uint32_t dreiecke) {
-    waffen::Rundung r{static_cast<std::uint32_t>(m.vertices.size()),
+    waffen::Umbauzahlen r{static_cast<std::uint32_t>(m.vertices.size()),
                       0,
                       static_cast<std::uint32_t>(m.indizes.size() / 3),
                       0,
@@ -171,7 +171,7 @@ TEST(ObjektUmbauen, GibtSoWenigDrahtgitterAufWieNoetig) {
         }
         ASSERT_TRUE(r) << r.error();
         EXPECT_EQ(r->drahtgitter_kanten, *f.kanten);
-        EXPECT_EQ(r->rundung, (waffen::Rundung{4, 4 + f.vertices, 2, 2 + f.dreiecke, 6, 9}));
+        EXPECT_EQ(r->rundung, (waffen::Umbauzahlen{4, 4 + f.vertices, 2, 2 + f.dreiecke, 6, 9}));
         ASSERT_EQ(r->daten.size(), daten.size());
         // The rounded mesh, its wireframe cut from the end, then zero bytes.
         auto soll = original;
@@ -200,7 +200,7 @@ TEST(ObjektUmbauen, FehlerInDebugForm) {
     const staticmesh::MeshFehler fremd(staticmesh::MeshFehler::Format{"Muendung sieht fremd aus"});
     const auto r = einbau::objekt_umbauen(
         daten, 7,
-        [&](StaticMesh&, std::uint32_t) -> staticmesh::Ergebnis<waffen::Rundung> { return std::unexpected(fremd); });
+        [&](StaticMesh&, std::uint32_t) -> staticmesh::Ergebnis<waffen::Umbauzahlen> { return std::unexpected(fremd); });
     EXPECT_EQ(r.error(), fremd.debug());
 }
 

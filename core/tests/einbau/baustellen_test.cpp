@@ -31,18 +31,11 @@ TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
     fiveseven_wunsch.modellstufe = 4;
     fiveseven_wunsch.service_ordner = "x";
     const std::vector<std::pair<std::string, std::function<std::string()>>> faelle{
-        {"runde_muendung_schonend", [&] { return fehlertext(b.runde_muendung_schonend(mesh, 36)); }},
-        {"runde_pistole", [&] { return fehlertext(b.runde_pistole(mesh, 36)); }},
         {"runde_buegel", [&] { return fehlertext(b.runde_buegel(mesh, 64)); }},
         {"gewehr_frame_details", [&] { return fehlertext(b.gewehr_frame_details(mesh, 18)); }},
         {"gewehr_grip_details", [&] { return fehlertext(b.gewehr_grip_details(mesh)); }},
         {"pistole_rahmen_v2", [&] { return fehlertext(b.pistole_rahmen_v2(mesh)); }},
         {"pistole_schlitten_v2", [&] { return fehlertext(b.pistole_schlitten_v2(mesh)); }},
-        {"fasen_tabu", [&] { return fehlertext(b.fasen_tabu("FN57_SAM_Slide")); }},
-        {"muendung_ist_original", [&] { return fehlertext(b.muendung_ist_original(mesh)); }},
-        {"pistole_ist_original", [&] { return fehlertext(b.pistole_ist_original(mesh)); }},
-        {"seiten_am_ring", [&] { return fehlertext(b.seiten_am_ring(mesh, 20.039f)); }},
-        {"seiten_am_ring_um", [&] { return fehlertext(b.seiten_am_ring_um(mesh, 14.658f, 0, 4.5661f, 1.5909f)); }},
         {"service_zerlegen", [&] { return fehlertext(b.service_zerlegen("x")); }},
         {"service_einsetzen", [&] { return fehlertext(b.service_einsetzen(mesh, {})); }},
         {"ocp_anpassen", [&] { return fehlertext(b.ocp_anpassen(mesh, 0.5f)); }},

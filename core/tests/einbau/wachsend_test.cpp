@@ -114,15 +114,15 @@ struct Attrappe {
     Attrappe() {
         auto* l = &log;
         const auto notiere = [l](std::string zeile) { l->push_back(std::move(zeile)); };
-        b.runde_muendung_schonend = [=](StaticMesh&, std::uint32_t s) -> staticmesh::Ergebnis<waffen::Rundung> {
+        b.runde_muendung_schonend = [=](StaticMesh&, std::uint32_t s) -> staticmesh::Ergebnis<waffen::Umbauzahlen> {
             notiere(text::f("runde_muendung_schonend {}", s));
-            return waffen::Rundung{};
+            return waffen::Umbauzahlen{};
         };
-        b.runde_pistole = [=](StaticMesh&, std::uint32_t s) -> staticmesh::Ergebnis<waffen::Rundung> {
+        b.runde_pistole = [=](StaticMesh&, std::uint32_t s) -> staticmesh::Ergebnis<waffen::Umbauzahlen> {
             notiere(text::f("runde_pistole {}", s));
-            return waffen::Rundung{};
+            return waffen::Umbauzahlen{};
         };
-        b.runde_buegel = [=](StaticMesh&, std::uint32_t s) -> staticmesh::Ergebnis<> {
+        b.runde_buegel = [=](StaticMesh&, std::uint32_t s) -> staticmesh::Ergebnis<waffen::Umbauzahlen> {
             notiere(text::f("runde_buegel {}", s));
             return {};
         };
@@ -279,7 +279,7 @@ TEST(BauePaketWachsend, OhneWaffeUnveraendertUndUngeprueft) {
 
 TEST(BauePaketWachsend, FehlerDesBauersMitMeshnamen) {
     Attrappe a;
-    a.b.runde_muendung_schonend = [](StaticMesh&, std::uint32_t) -> staticmesh::Ergebnis<waffen::Rundung> {
+    a.b.runde_muendung_schonend = [](StaticMesh&, std::uint32_t) -> staticmesh::Ergebnis<waffen::Umbauzahlen> {
         return staticmesh::format_fehler("Muendung nicht sechseckig");
     };
     EXPECT_EQ(einbau::baue_paket_wachsend(waffenpaket(), wunsch(1, true, false), a.b).error(),

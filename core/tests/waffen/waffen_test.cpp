@@ -1,0 +1,305 @@
+// The tube roundings, side counts and taboo boxes on the kit's shipped-like
+// weapon meshes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "basis/vektor.hpp"
+#include "basis/zahl.hpp"
+#include "kit/waffenmeshes.hpp"
+#include "waffen/waffen.hpp"
+
+namespace {
+
+using staticmesh::StaticMesh;
+using staticmesh::Vektor;
+
+// One of the two tubes: its mesh, its rounding and where it lies.
+struct Rohrfall {
+    const char* name;
+    StaticMesh (*mesh)();
+    staticmesh::Ergebnis<waffen::Umbauzahlen> (*runden)(StaticMesh&, std::uint32_t);
+    float cy, cz, x_a, x_b;
+    std::uint32_t rohrdreiecke;
+};
+
+StaticMesh pistole() { return kit::als_mesh(kit::pistolenrahmen()); }
+StaticMesh muendung() { return kit::als_mesh(kit::gewehrrahmen()); }
+
+const Rohrfall kPistole{"Pistole", pistole, waffen::runde_pistole, 0.0042f, 4.5661f, 14.658f, 28.796f, 20};
+const Rohrfall kMuendung{"Muendung", muendung, waffen::runde_muendung_schonend, 0.0f, 5.415f, 20.039f, 31.828f, 18};
+
+// The text of a Format error; another error shows as its debug form.
+std::string fehlertext(const staticmesh::Ergebnis<waffen::Umbauzahlen>& r) {
+    if (r) return {};
+    const auto* format = std::get_if<staticmesh::MeshFehler::Format>(&r.error().art);
+    return format ? format->text : r.error().debug();
+}
+
+TEST(Rohrrundung, SeitenzahlVorDemMesh) {
+    for (std::uint32_t n : {0u, 6u, 15u, 102u}) {
+        StaticMesh leer;
+        EXPECT_EQ(fehlertext(waffen::runde_pistole(leer, n)),
+                  std::to_string(n) + " Seiten: muss ein Vielfaches von 6 zwischen 12 und 96 sein");
+        EXPECT_EQ(fehlertext(waffen::runde_muendung_schonend(leer, n)),
+                  std::to_string(n) +
+                      " Seiten: beim schonenden Umbau muss die Seitenzahl ein Vielfaches von 6 zwischen 12 und 96 sein");
+    }
+}
+
+// Growth: the pistol gains 4n - 24 vertices and triangles, the muzzle 3n - 18.
+TEST(Rohrrundung, Wachstum) {
+    struct Fall {
+        const Rohrfall* rohr;
+        std::uint32_t n;
+        std::uint32_t dazu;
+    };
+    const Fall faelle[] = {{&kPistole, 12, 24}, {&kPistole, 36, 120}, {&kPistole, 96, 360},
+                           {&kMuendung, 12, 18}, {&kMuendung, 36, 90}, {&kMuendung, 96, 270}};
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.rohr->name << " " << f.n);
+        auto m = f.rohr->mesh();
+        const auto v = static_cast<std::uint32_t>(m.vertices.size());
+        const auto d = static_cast<std::uint32_t>(m.indizes.size() / 3);
+        const auto r = f.rohr->runden(m, f.n);
+        ASSERT_TRUE(r.has_value()) << r.error().anzeige();
+        EXPECT_EQ(*r, (waffen::Umbauzahlen{v, v + f.dazu, d, d + f.dazu, 6, f.n}));
+    }
+}
+
+// After a rounding to 12 sides: old vertices keep index and data, the first
+// new triangles sit in the shipped tube triangles' places, every new wall
+// triangle faces away from the axis and every cap along x, nothing is NaN,
+// the pistol's tube is closed, and a second rounding is refused.
+TEST(Rohrrundung, NachDerRundung) {
+    for (const auto* rohr : {&kPistole, &kMuendung}) {
+        SCOPED_TRACE(rohr->name);
+        const auto alt = rohr->mesh();
+        auto m = alt;
+        ASSERT_TRUE(rohr->runden(m, 12).has_value());
+
+        ASSERT_GE(m.vertices.size(), alt.vertices.size());
+        EXPECT_TRUE(std::equal(alt.vertices.begin(), alt.vertices.end(), m.vertices.begin()));
+        for (auto i : m.indizes) ASSERT_LT(i, m.vertices.size());
+        for (const auto& v : m.vertices) {
+            for (float c : {v.position[0], v.position[1], v.position[2], v.u, v.v}) ASSERT_TRUE(std::isfinite(c));
+        }
+
+        // The triangles that changed or came: the tube's.
+        std::vector<std::size_t> rohrdreiecke;
+        for (std::size_t d = 0; d < m.indizes.size() / 3; ++d) {
+            if (d >= alt.indizes.size() / 3 || !std::equal(m.indizes.begin() + 3 * d, m.indizes.begin() + 3 * d + 3,
+                                                           alt.indizes.begin() + 3 * d)) {
+                rohrdreiecke.push_back(d);
+            }
+        }
+        EXPECT_EQ(rohrdreiecke.size(), m.indizes.size() / 3 - alt.indizes.size() / 3 + rohr->rohrdreiecke);
+
+        using Schluessel = std::array<std::int64_t, 3>;
+        std::map<std::pair<Schluessel, Schluessel>, int> kanten;
+        const auto schluessel = [&](std::uint16_t i) {
+            Schluessel s;
+            for (int a = 0; a < 3; ++a) s[a] = zahl::gerundet<std::int64_t>(m.vertices[i].position[a] * 2048);
+            return s;
+        };
+        for (auto d : rohrdreiecke) {
+            const std::array<std::uint16_t, 3> e{m.indizes[3 * d], m.indizes[3 * d + 1], m.indizes[3 * d + 2]};
+            const auto& p0 = m.vertices[e[0]].position;
+            const auto& p1 = m.vertices[e[1]].position;
+            const auto& p2 = m.vertices[e[2]].position;
+            const auto n = vektor::kreuz(vektor::minus(p2, p0), vektor::minus(p1, p0));
+            const auto mitte = vektor::durch(vektor::plus(vektor::plus(p0, p1), p2), 3);
+            if (p0[0] == p1[0] && p1[0] == p2[0]) {
+                EXPECT_GT(n[0] * (p0[0] == rohr->x_a ? -1.0f : 1.0f), 0) << "Deckel " << d;
+            } else {
+                EXPECT_GT(n[1] * (mitte[1] - rohr->cy) + n[2] * (mitte[2] - rohr->cz), 0) << "Wand " << d;
+            }
+            for (int k = 0; k < 3; ++k) ++kanten[{schluessel(e[k]), schluessel(e[(k + 1) % 3])}];
+        }
+        if (rohr == &kPistole) {
+            for (const auto& [kante, anzahl] : kanten) {
+                EXPECT_EQ(anzahl, 1);
+                EXPECT_EQ(kanten.count({kante.second, kante.first}), 1u);
+            }
+        }
+    }
+
+    auto m = pistole();
+    ASSERT_TRUE(waffen::runde_pistole(m, 12).has_value());
+    EXPECT_FALSE(waffen::pistole_ist_original(m));
+    EXPECT_EQ(waffen::seiten_am_ring_um(m, 28.796f, 0.0042f, 4.5661f, 1.5909f), 12u);
+    const auto vorher = m;
+    EXPECT_EQ(fehlertext(waffen::runde_pistole(m, 36)),
+              "Pistolendaempfer sieht nicht aus wie erwartet (Wand A 13, Wand B 13, Deckel A 12, Deckel B 12)");
+    EXPECT_EQ(m, vorher);
+
+    auto g = muendung();
+    ASSERT_TRUE(waffen::runde_muendung_schonend(g, 12).has_value());
+    EXPECT_FALSE(waffen::muendung_ist_original(g));
+    EXPECT_EQ(waffen::seiten_am_ring(g, 31.828f), 12u);
+    EXPECT_EQ(fehlertext(waffen::runde_muendung_schonend(g, 12)),
+              "Muendung sieht nicht aus wie erwartet (Ring A 13, Ring B 13, Deckel 12)");
+}
+
+// Every refusal leaves the mesh as it was.
+TEST(Rohrrundung, Ablehnungen) {
+    struct Fall {
+        const Rohrfall* rohr;
+        const char* name;
+        std::function<void(StaticMesh&)> aendern;
+        std::string fehler;
+    };
+    // The pistol's wall vertices at x, by rising u: slot 0 first.
+    const auto wand = [](StaticMesh& m, float x) {
+        std::vector<staticmesh::Vertex*> aus;
+        for (auto& v : m.vertices) {
+            if (v.position[0] == x && (v.v == 0.5f || v.v > 0.99f)) aus.push_back(&v);
+        }
+        std::sort(aus.begin(), aus.end(), [](const auto* a, const auto* b) { return a->u < b->u; });
+        return aus;
+    };
+    const Fall faelle[] = {
+        {&kPistole, "Wand A zu kurz",
+         [&](StaticMesh& m) { wand(m, 14.658f)[0]->position[0] = 14.7f; },
+         "Pistolendaempfer sieht nicht aus wie erwartet (Wand A 6, Wand B 7, Deckel A 6, Deckel B 6)"},
+        // Slots 1 and 2 swap their u: sorted by u, slot 1 holds the vertex at 60 degrees.
+        {&kPistole, "u falsch herum",
+         [&](StaticMesh& m) {
+             const auto w = wand(m, 28.796f);
+             std::swap(w[1]->u, w[2]->u);
+         },
+         "Wand B: Platz 1 sitzt bei 60.0 statt 120.0 Grad -- der Ring ist falsch sortiert"},
+        // The kit stores slot 0 of wall A as vertex 9.
+        {&kPistole, "u nicht endlich",
+         [&](StaticMesh& m) { wand(m, 14.658f)[0]->u = std::numeric_limits<float>::quiet_NaN(); },
+         "Wand A: Vertex 9 hat kein endliches u"},
+        {&kPistole, "Rahmen an der Wand",
+         [](StaticMesh& m) { m.indizes[0] = 9; },
+         "Dreieck 0 mischt Daempfer und Rahmen"},
+        {&kPistole, "ein Rohrdreieck weniger",
+         [](StaticMesh& m) { m.indizes.erase(m.indizes.begin() + 18, m.indizes.begin() + 21); },
+         "19 Daempferdreiecke statt 20"},
+        {&kMuendung, "ohne Spitze",
+         [](StaticMesh& m) {
+             for (auto& v : m.vertices) {
+                 if (v.position[0] == 32.076f) v.position[0] = 33;
+             }
+         },
+         "Spitze fehlt"},
+        {&kMuendung, "Deckel zu kurz", [&](StaticMesh& m) { m.vertices.back().position[0] = 31.828f; },
+         "Muendung sieht nicht aus wie erwartet (Ring A 7, Ring B 7, Deckel 7)"},
+        {&kMuendung, "Rahmen am Ring", [](StaticMesh& m) { m.indizes.back() = 10; },
+         "Dreieck 29 mischt Rohr und uebrigen Rahmen"},
+        {&kMuendung, "ein Rohrdreieck weniger",
+         [](StaticMesh& m) { m.indizes.erase(m.indizes.begin() + 18, m.indizes.begin() + 21); },
+         "17 Rohrdreiecke statt 18"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        auto m = f.rohr->mesh();
+        f.aendern(m);
+        const auto vorher = m.schreibe();  // bytes, as NaN is unequal to itself
+        EXPECT_EQ(fehlertext(f.rohr->runden(m, 12)), f.fehler);
+        EXPECT_EQ(m.schreibe(), vorher);
+    }
+}
+
+// A digest over every bit of the rounded meshes: each build computes the same.
+TEST(Rohrrundung, JedeBauartRechnetGleich) {
+    std::uint32_t pruefsumme = 2166136261u;
+    const auto nimm = [&](std::uint32_t wort) { pruefsumme = (pruefsumme ^ wort) * 16777619u; };
+    for (const auto* rohr : {&kPistole, &kMuendung}) {
+        auto m = rohr->mesh();
+        ASSERT_TRUE(rohr->runden(m, 36).has_value());
+        for (const auto& v : m.vertices) {
+            for (float c : {v.position[0], v.position[1], v.position[2], v.u, v.v}) {
+                nimm(std::bit_cast<std::uint32_t>(c));
+            }
+            for (std::uint32_t wort : {v.tangente, v.binormale, v.normale}) nimm(wort);
+        }
+        for (auto i : m.indizes) nimm(i);
+    }
+    EXPECT_EQ(pruefsumme, 214602764u);
+}
+
+TEST(Seiten, ZaehlenJeViertelgrad) {
+    const auto p = pistole();
+    const auto g = muendung();
+    EXPECT_EQ(waffen::seiten_am_ring(g, 20.039f), 6u);  // seven vertices, one seam twin
+    EXPECT_EQ(waffen::seiten_am_ring(g, 31.828f), 6u);  // wall and cap vertices share angles
+    EXPECT_EQ(waffen::pistole_seiten(p), 6u);
+    EXPECT_TRUE(waffen::pistole_ist_original(p));
+    EXPECT_TRUE(waffen::muendung_ist_original(g));
+    EXPECT_FALSE(waffen::pistole_ist_original(g));
+    EXPECT_FALSE(waffen::muendung_ist_original(p));
+
+    // A vertex with a NaN position has no angle and counts nowhere.
+    auto kaputt = g;
+    kaputt.vertices.push_back(kit::ecke(20.039f, std::numeric_limits<float>::quiet_NaN(), 7));
+    EXPECT_EQ(waffen::seiten_am_ring(kaputt, 20.039f), 6u);
+    kaputt.vertices.push_back(kit::ecke(20.039f, 0.0042f + 1.5909f, std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(waffen::seiten_am_ring_um(kaputt, 20.039f, 0.0042f, 5.415f, 1.918f), 6u);
+    // Angles closer than a quarter degree count once.
+    kaputt.vertices.push_back(kit::ecke(20.039f, -1.918f, 5.415f + 0.004f));
+    EXPECT_EQ(waffen::seiten_am_ring(kaputt, 20.039f), 6u);
+    kaputt.vertices.push_back(kit::ecke(20.039f, -1.918f, 5.415f - 0.02f));
+    EXPECT_EQ(waffen::seiten_am_ring(kaputt, 20.039f), 7u);
+}
+
+TEST(Seiten, Grad) {
+    EXPECT_EQ(waffen::grad(kit::ecke(0, 0, 6.415f)), 90.0f);
+    EXPECT_EQ(waffen::grad(kit::ecke(0, -1, 5.415f)), 180.0f);
+    EXPECT_EQ(waffen::grad_um(kit::ecke(0, 1, 1), 0, 0), 45.0f);
+}
+
+// Words with byte 3 set, so its keeping shows.
+std::array<std::uint32_t, 3> woerter(Vektor t, Vektor b, Vektor n) {
+    return {staticmesh::packe(t) | 0x7F000000u, staticmesh::packe(b) | 0x7F000000u, staticmesh::packe(n) | 0x7F000000u};
+}
+
+TEST(BasisMisch, DrehtUmX) {
+    const auto a = woerter({0, 0, 1}, {0, 1, 0}, {1, 0, 0});
+    const auto b = woerter({0, 1, 0}, {0, 0, -1}, {0.6f, 0.8f, 0});
+    EXPECT_EQ(waffen::basis_misch(a, b, 0), a);
+    const auto ende = waffen::basis_misch(a, b, 1);
+    for (int w = 0; w < 3; ++w) EXPECT_EQ(ende[w], (b[w] & 0x00FFFFFFu) | 0x7F000000u) << w;
+    // Half-way between +z and +y: 45 degrees, still of length 1.
+    const auto halb = waffen::basis_misch(a, b, 0.5f);
+    EXPECT_EQ(halb[0], staticmesh::packe({0, 0.70710677f, 0.70710677f}) | 0x7F000000u);
+
+    // 170 and -170 degrees from +z towards +y: half-way is 180 (-z), not 0.
+    const float w170 = 170.0f * 0.017453292f;
+    const auto c = woerter({0, vektor::sinus(w170), vektor::kosinus(w170)}, {0, 0, 1}, {0, 0, 1});
+    const auto d = woerter({0, -vektor::sinus(w170), vektor::kosinus(w170)}, {0, 0, 1}, {0, 0, 1});
+    EXPECT_EQ(waffen::basis_misch(c, d, 0.5f)[0], staticmesh::packe({0, 0, -1}) | 0x7F000000u);
+}
+
+TEST(FasenTabu, NurDieGenanntenMeshes) {
+    using K = geometrie::Kasten;
+    const K schiene{{-8.2f, -1.35f, 3.375f}, {15.0f, 1.35f, 3.425f}};
+    const K halter{{7.5f, -1.15f, -3.0f}, {12.6f, 1.15f, 1.1f}};
+    const std::vector<std::pair<const char*, std::vector<K>>> faelle = {
+        {"FN57_SAM_Slide", {schiene}},
+        {"FN57_SAM_Frame", {schiene, halter}},
+        {"FN57_SAM_OCPMK2", {halter}},
+        {"FN2000_SAM_Scope_MK2", {K{{-13.0f, -3.3f, -2.0f}, {15.3f, 3.3f, -1.8f}}}},
+        {"FN57_SAM_Mag", {}},
+        {"FN2000_SAM_Frame", {}},
+        {"FN2000_SAM_Grip", {}},
+        {"FN2000_SAM_Stock", {}},
+        {"FN57_SAM_Slide2", {}},  // starts with a listed name
+        {"FN57_SAM_Slid", {}},
+    };
+    for (const auto& [name, kaesten] : faelle) EXPECT_EQ(waffen::fasen_tabu(name), kaesten) << name;
+}
+
+}  // namespace
