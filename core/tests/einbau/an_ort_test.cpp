@@ -1,5 +1,6 @@
 // The same-size weapon package builder and the install at the package's own
-// position in the container, with the tube roundings behind the seam faked.
+// position in the container, with the tube roundings behind the seam faked
+// (and once real).
 #include "einbau/an_ort.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "kit/bytes.hpp"
 #include "kit/einbau_spiel.hpp"
 #include "kit/spiel.hpp"
+#include "kit/waffenmeshes.hpp"
 #include "kit/waffenpaket.hpp"
 
 namespace {
@@ -373,6 +375,34 @@ TEST(EinbauenAnOrt, SchreibtDasPaketAnSeineStelleUndRestoreGibtAllesZurueck) {
     EXPECT_EQ(spiel.container(), ausgeliefert);
     EXPECT_FALSE(fs::exists(paket_bak(lage)));
     EXPECT_FALSE(fs::exists(lage.marke()));
+}
+
+TEST(EinbauenAnOrt, EchteRundungenMitZwoelfSeiten) {
+    // The shipped-like frames through the real roundings: both tubes get 12
+    // sides within the meshes' bytes, the check reads them back from the
+    // container, and the restore brings the shipped container back.
+    const auto paket = kit::waffenpaket({{"FN2000_SAM_Frame", kit::gewehrrahmen()},
+                                         {"FN2000_SAM_Blatt", std::nullopt, {9, 8, 7, 6}},
+                                         {"FN57_SAM_Frame", kit::pistolenrahmen()},
+                                         {"FN2000_SAM_ReflexSight", teil(4)}});
+    kit::Spiel spiel(container(paket));
+    const auto ausgeliefert = spiel.container();
+    auto w = wunsch(1, true, true);
+    w.gewehr_seitenzahl = 12;
+    w.pistole_seitenzahl = 12;
+    const Baustellen b;
+
+    const auto bericht = einbau::einbauen_komplett_mit(spiel.lage(), w, b);
+    ASSERT_TRUE(bericht) << bericht.error();
+    const auto zeile = [&](std::string_view anfang) {
+        return std::count_if(bericht->begin(), bericht->end(), [&](const auto& z) { return z.starts_with(anfang); });
+    };
+    EXPECT_EQ(zeile("SC-20K (FN2000_SAM_Frame): Rohr 6 -> 12 Seiten, 30 -> 48 Vertices"), 1);
+    EXPECT_EQ(zeile("SC-Pistole (FN57_SAM_Frame): Rohr 6 -> 12 Seiten, 34 -> 58 Vertices"), 1);
+    EXPECT_EQ(bericht->back(), "Kontrolle aus dem Container: Gewehr 12 Seiten, Pistole 12 Seiten");
+
+    wiederherstellen(spiel.lage());
+    EXPECT_EQ(spiel.container(), ausgeliefert);
 }
 
 TEST(EinbauenAnOrt, NimmtEinenFrueherenNeubauVorherZurueck) {
