@@ -429,17 +429,5 @@ std::vector<geometrie::Kasten> fasen_tabu(std::string_view name) {
 staticmesh::Ergebnis<Umbauzahlen> runde_buegel(StaticMesh&, std::uint32_t) {
     return fehlt("Rundung des Visierbuegels (waffen::runde_buegel)");
 }
-staticmesh::Ergebnis<std::uint32_t> gewehr_frame_details(StaticMesh&, std::uint32_t) {
-    return fehlt("Gewehrrahmen-Details (waffen::gewehr_frame_details)");
-}
-staticmesh::Ergebnis<std::uint32_t> gewehr_grip_details(StaticMesh&) {
-    return fehlt("Griff-Details (waffen::gewehr_grip_details)");
-}
-staticmesh::Ergebnis<std::uint32_t> pistole_rahmen_v2(StaticMesh&) {
-    return fehlt("Pistolenrahmen-Details (waffen::pistole_rahmen_v2)");
-}
-staticmesh::Ergebnis<std::uint32_t> pistole_schlitten_v2(StaticMesh&) {
-    return fehlt("Pistolenschlitten-Details (waffen::pistole_schlitten_v2)");
-}
 
 }  // namespace waffen

@@ -61,11 +61,27 @@ std::array<std::uint32_t, 3> basis_misch(const std::array<std::uint32_t, 3>& a, 
 float grad(const staticmesh::Vertex& v);
 float grad_um(const staticmesh::Vertex& v, float cy, float cz);
 
-// Detail geometry; each returns the number of triangles added.
-staticmesh::Ergebnis<std::uint32_t> gewehr_frame_details(staticmesh::StaticMesh& mesh, std::uint32_t rippen);
-staticmesh::Ergebnis<std::uint32_t> gewehr_grip_details(staticmesh::StaticMesh& mesh);
+// Detail geometry: closed boxes, wedges and collar rings lofted onto the mesh
+// at fixed places (geometrie::anbau), one loft after the other. Each returns
+// the number of triangles added; the first failing loft's error is returned
+// and the lofts before it stay in the mesh.
+
+// "FN57_SAM_Frame": side plates and a collar on the suppressor.
+staticmesh::Ergebnis<std::uint32_t> pistole_rahmen_details(staticmesh::StaticMesh& mesh);
+// The same and five more blocks.
 staticmesh::Ergebnis<std::uint32_t> pistole_rahmen_v2(staticmesh::StaticMesh& mesh);
+// "FN57_SAM_Slide": `rillen` grooves a side (more than 24 are refused before
+// anything is added), two bars on top and, when asked, a block at the front.
+staticmesh::Ergebnis<std::uint32_t> pistole_schlitten_details_mit(staticmesh::StaticMesh& mesh, std::uint32_t rillen,
+                                                                  bool frontblock);
+// Nine grooves with the front block, then six more grooves a side further
+// forward and two small blocks on top.
 staticmesh::Ergebnis<std::uint32_t> pistole_schlitten_v2(staticmesh::StaticMesh& mesh);
+// "FN2000_SAM_Frame": `rippen` ribs along the top (more than 40 are refused
+// before anything is added) and a collar at the muzzle.
+staticmesh::Ergebnis<std::uint32_t> gewehr_frame_details(staticmesh::StaticMesh& mesh, std::uint32_t rippen);
+// "FN2000_SAM_Grip": a fin below and two side plates.
+staticmesh::Ergebnis<std::uint32_t> gewehr_grip_details(staticmesh::StaticMesh& mesh);
 
 // Boxes the edge bevel must leave alone on the mesh of exactly that name;
 // none for every other name.

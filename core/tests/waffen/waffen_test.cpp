@@ -1,5 +1,5 @@
 // The tube roundings, side counts and taboo boxes on the kit's shipped-like
-// weapon meshes.
+// weapon meshes, and the detail geometry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "basis/vektor.hpp"
@@ -281,6 +282,68 @@ TEST(BasisMisch, DrehtUmX) {
     const auto c = woerter({0, vektor::sinus(w170), vektor::kosinus(w170)}, {0, 0, 1}, {0, 0, 1});
     const auto d = woerter({0, -vektor::sinus(w170), vektor::kosinus(w170)}, {0, 0, 1}, {0, 0, 1});
     EXPECT_EQ(waffen::basis_misch(c, d, 0.5f)[0], staticmesh::packe({0, 0, -1}) | 0x7F000000u);
+}
+
+// Details on a unit square: the counts come from 12 triangles a box or wedge
+// and 60 a 16-sided collar ring.
+TEST(Details, DreieckeJeBauteil) {
+    using Fn = std::function<staticmesh::Ergebnis<std::uint32_t>(StaticMesh&)>;
+    const std::vector<std::tuple<const char*, Fn, std::uint32_t>> faelle = {
+        {"Pistolenrahmen v2", waffen::pistole_rahmen_v2, 144},
+        {"Schlitten v2", waffen::pistole_schlitten_v2, 420},
+        {"Gewehrrahmen, 18 Rippen", [](StaticMesh& m) { return waffen::gewehr_frame_details(m, 18); }, 276},
+        {"Griff", waffen::gewehr_grip_details, 44},
+        {"Gewehrrahmen, 0 Rippen", [](StaticMesh& m) { return waffen::gewehr_frame_details(m, 0); }, 60},
+        {"Gewehrrahmen, 40 Rippen", [](StaticMesh& m) { return waffen::gewehr_frame_details(m, 40); }, 540},
+        {"Schlitten, 0 Rillen", [](StaticMesh& m) { return waffen::pistole_schlitten_details_mit(m, 0, false); }, 24},
+        {"Schlitten, 0 Rillen, Block", [](StaticMesh& m) { return waffen::pistole_schlitten_details_mit(m, 0, true); },
+         36},
+        {"Schlitten, 24 Rillen", [](StaticMesh& m) { return waffen::pistole_schlitten_details_mit(m, 24, false); },
+         600},
+    };
+    std::uint32_t pruefsumme = 2166136261u;
+    for (const auto& [name, bauen, dreiecke] : faelle) {
+        SCOPED_TRACE(name);
+        auto m = kit::als_mesh(kit::quadrat());
+        const auto alt = m.indizes.size() / 3;
+        const auto r = bauen(m);
+        ASSERT_TRUE(r.has_value()) << r.error().debug();
+        EXPECT_EQ(*r, dreiecke);
+        EXPECT_EQ(m.indizes.size() / 3, alt + dreiecke);
+        for (auto i : m.indizes) ASSERT_LT(i, m.vertices.size());
+        for (const auto& v : m.vertices) {
+            for (float c : v.position) {
+                ASSERT_TRUE(std::isfinite(c));
+                pruefsumme = (pruefsumme ^ std::bit_cast<std::uint32_t>(c)) * 16777619u;
+            }
+        }
+    }
+    EXPECT_EQ(pruefsumme, 3389811309u);  // every build places the details alike
+}
+
+TEST(Details, RippenbreiteUndAblehnungen) {
+    // The first rib spans 2 w in x: 0.42 * 20.31 / 40 with 40 ribs, the cap
+    // 0.3 with 18.
+    for (const auto& [rippen, breite] : {std::pair{40u, 0.42f * (20.31f / 40.0f)}, std::pair{18u, 0.3f}}) {
+        auto m = kit::als_mesh(kit::quadrat());
+        const auto alt = m.vertices.size();
+        ASSERT_TRUE(waffen::gewehr_frame_details(m, rippen).has_value());
+        float von = m.vertices[alt].position[0];
+        float bis = von;
+        for (std::size_t i = alt; i < alt + 8; ++i) {
+            von = std::min(von, m.vertices[i].position[0]);
+            bis = std::max(bis, m.vertices[i].position[0]);
+        }
+        EXPECT_NEAR(bis - von, 2 * breite, 1e-5f) << rippen;
+    }
+
+    auto m = kit::als_mesh(kit::quadrat());
+    const auto vorher = m;
+    EXPECT_EQ(waffen::pistole_schlitten_details_mit(m, 25, true).error(),
+              staticmesh::MeshFehler(staticmesh::MeshFehler::Format{"25 Rillen sind unsinnig"}));
+    EXPECT_EQ(waffen::gewehr_frame_details(m, 41).error(),
+              staticmesh::MeshFehler(staticmesh::MeshFehler::Format{"41 Rippen sind unsinnig"}));
+    EXPECT_EQ(m, vorher);
 }
 
 TEST(FasenTabu, NurDieGenanntenMeshes) {
