@@ -34,11 +34,11 @@ const geometrie::Kasten kTabu = {{0.2f, -1, -1}, {1, 1, 1}};
 // the bevel is the real one.
 Baustellen baustellen() {
     Baustellen b;
-    b.runde_muendung_schonend = [](StaticMesh&, std::uint32_t) -> staticmesh::Ergebnis<waffen::Rundung> {
-        return waffen::Rundung{};
+    b.runde_muendung_schonend = [](StaticMesh&, std::uint32_t) -> staticmesh::Ergebnis<waffen::Umbauzahlen> {
+        return waffen::Umbauzahlen{};
     };
     b.runde_pistole = b.runde_muendung_schonend;
-    b.runde_buegel = [](StaticMesh&, std::uint32_t) -> staticmesh::Ergebnis<> { return {}; };
+    b.runde_buegel = [](StaticMesh&, std::uint32_t) -> staticmesh::Ergebnis<waffen::Umbauzahlen> { return {}; };
     const auto details = [](StaticMesh&) -> staticmesh::Ergebnis<std::uint32_t> { return 0u; };
     b.gewehr_frame_details = [](StaticMesh&, std::uint32_t) -> staticmesh::Ergebnis<std::uint32_t> { return 0u; };
     b.gewehr_grip_details = details;
