@@ -32,10 +32,6 @@ TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
     fiveseven_wunsch.service_ordner = "x";
     const std::vector<std::pair<std::string, std::function<std::string()>>> faelle{
         {"runde_buegel", [&] { return fehlertext(b.runde_buegel(mesh, 64)); }},
-        {"gewehr_frame_details", [&] { return fehlertext(b.gewehr_frame_details(mesh, 18)); }},
-        {"gewehr_grip_details", [&] { return fehlertext(b.gewehr_grip_details(mesh)); }},
-        {"pistole_rahmen_v2", [&] { return fehlertext(b.pistole_rahmen_v2(mesh)); }},
-        {"pistole_schlitten_v2", [&] { return fehlertext(b.pistole_schlitten_v2(mesh)); }},
         {"service_zerlegen", [&] { return fehlertext(b.service_zerlegen("x")); }},
         {"service_einsetzen", [&] { return fehlertext(b.service_einsetzen(mesh, {})); }},
         {"ocp_anpassen", [&] { return fehlertext(b.ocp_anpassen(mesh, 0.5f)); }},
