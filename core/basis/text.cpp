@@ -98,52 +98,64 @@ std::string klein(std::string_view s) {
     return aus;
 }
 
+namespace {
+
+// The sequence starting at b[i]: how many bytes it takes (at least 1) and
+// whether they are one valid UTF-8 character. Overlong forms, surrogates and
+// values past U+10FFFF are invalid.
+std::pair<std::size_t, bool> utf8_folge(std::span<const std::uint8_t> b, std::size_t i) {
+    const std::uint8_t c = b[i];
+    if (c < 0x80) return {1, true};
+    // Length and the allowed range of the second byte.
+    std::size_t laenge = 0;
+    std::uint8_t lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        laenge = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        laenge = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        laenge = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    }
+    if (laenge == 0) return {1, false};
+    std::size_t k = 1;
+    for (; k < laenge && i + k < b.size(); ++k) {
+        const std::uint8_t d = b[i + k];
+        const bool passt = k == 1 ? (d >= lo && d <= hi) : (d >= 0x80 && d <= 0xBF);
+        if (!passt) break;
+    }
+    return {k, k == laenge};
+}
+
+}  // namespace
+
 std::string utf8_verlustig(std::span<const std::uint8_t> b) {
     static constexpr std::string_view ersatz = "\xEF\xBF\xBD";
     std::string aus;
     aus.reserve(b.size());
     std::size_t i = 0;
     while (i < b.size()) {
-        const std::uint8_t c = b[i];
-        if (c < 0x80) {
-            aus += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        // Length and the allowed range of the second byte (excludes overlong
-        // forms, surrogates and values past U+10FFFF).
-        std::size_t laenge = 0;
-        std::uint8_t lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            laenge = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            laenge = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            laenge = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        }
-        if (laenge == 0) {
-            aus += ersatz;
-            ++i;
-            continue;
-        }
-        std::size_t k = 1;
-        for (; k < laenge && i + k < b.size(); ++k) {
-            const std::uint8_t d = b[i + k];
-            const bool passt = k == 1 ? (d >= lo && d <= hi) : (d >= 0x80 && d <= 0xBF);
-            if (!passt) break;
-        }
-        if (k == laenge) {
+        const auto [laenge, gueltig] = utf8_folge(b, i);
+        if (gueltig) {
             aus.append(reinterpret_cast<const char*>(b.data() + i), laenge);
         } else {
             aus += ersatz;
         }
-        i += k;
+        i += laenge;
     }
     return aus;
+}
+
+std::expected<std::string_view, std::string> utf8_text(std::span<const std::uint8_t> b) {
+    for (std::size_t i = 0; i < b.size();) {
+        const auto [laenge, gueltig] = utf8_folge(b, i);
+        if (!gueltig) return std::unexpected(f("ungueltiges UTF-8 ab Byte {}", i));
+        i += laenge;
+    }
+    return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
 std::string utf16_verlustig(std::span<const std::uint16_t> roh, bool* ersetzt) {

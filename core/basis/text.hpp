@@ -4,6 +4,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <expected>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +60,9 @@ std::string klein(std::string_view s);
 // Bytes as UTF-8 text; invalid sequences become U+FFFD, one per maximal
 // invalid subpart.
 std::string utf8_verlustig(std::span<const std::uint8_t> bytes);
+// The bytes themselves as text when they are valid UTF-8, else "ungueltiges
+// UTF-8 ab Byte {offset}".
+std::expected<std::string_view, std::string> utf8_text(std::span<const std::uint8_t> bytes);
 // UTF-16 (as Windows keeps names and environment values) as UTF-8; a lone
 // surrogate becomes U+FFFD and sets *ersetzt when given.
 std::string utf16_verlustig(std::span<const std::uint16_t> einheiten, bool* ersetzt = nullptr);

@@ -47,7 +47,10 @@ Baustellen::Baustellen()
       rahmen_einsetzen_mit_laser(&fiveseven::Bauteile::rahmen_einsetzen_mit_laser),
       fiveseven_atlas_bauen_aus(fiveseven::atlas::bauen_aus),
       fiveseven_atlas_bauen(fiveseven::atlas::bauen),
-      led_malen(noch_nicht("Laserlampe im Five-seveN-Atlas (fiveseven::Bauteile::led_malen)")),
+      led_malen([](const fiveseven::Bauteile& teile, bild::Bild& albedo) -> Ergebnis<void> {
+          teile.led_malen(albedo);
+          return {};
+      }),
       daempfer_anbauen(daempfer::anbauen),
       da_google_vorbereiten(samkopf::da_google_vorbereiten),
       brille_plan(samkopf::brille_plan),

@@ -14,37 +14,30 @@ std::string ObjFehler::anzeige() const { return text::f("OBJ: {}", text); }
 
 std::string ObjFehler::debug() const { return text::f("ObjFehler({})", text::debug(text)); }
 
-namespace {
-
-// The words of a line, split at runs of white space.
-class Woerter {
-public:
-    explicit Woerter(std::string_view zeile) : rest_(zeile) {}
-
-    std::optional<std::string_view> naechstes() {
-        const auto anfang = rest_.find_first_not_of(leer);
-        if (anfang == std::string_view::npos) return std::nullopt;
-        rest_.remove_prefix(anfang);
-        const auto ende = std::min(rest_.find_first_of(leer), rest_.size());
-        const std::string_view wort = rest_.substr(0, ende);
-        rest_.remove_prefix(ende);
-        return wort;
-    }
-
-private:
-    static constexpr std::string_view leer = " \t\r\v\f";
-    std::string_view rest_;
-};
-
-// from_chars takes no leading plus; a second sign after it must still fail.
-std::string_view ohne_plus(std::string_view w) {
-    if (w.size() > 1 && w[0] == '+' && w[1] != '-' && w[1] != '+') w.remove_prefix(1);
-    return w;
+std::optional<std::string_view> Woerter::naechstes() {
+    const auto anfang = rest_.find_first_not_of(leer);
+    if (anfang == std::string_view::npos) return std::nullopt;
+    rest_.remove_prefix(anfang);
+    const auto ende = std::min(rest_.find_first_of(leer), rest_.size());
+    const std::string_view wort = rest_.substr(0, ende);
+    rest_.remove_prefix(ende);
+    return wort;
 }
+
+std::string_view naechste_zeile(std::string_view& text) {
+    const auto ende = std::min(text.find('\n'), text.size());
+    std::string_view inhalt = text.substr(0, ende);
+    text.remove_prefix(std::min(ende + 1, text.size()));
+    if (inhalt.ends_with('\r')) inhalt.remove_suffix(1);
+    return inhalt;
+}
+
+namespace {
 
 template <class T>
 std::optional<T> ganz_gelesen(std::string_view w) {
-    w = ohne_plus(w);
+    // from_chars takes no leading plus; a second sign after it must still fail.
+    if (w.size() > 1 && w[0] == '+' && w[1] != '-' && w[1] != '+') w.remove_prefix(1);
     T wert{};
     const auto [ende, fehler] = std::from_chars(w.data(), w.data() + w.size(), wert);
     if (fehler != std::errc{} || ende != w.data() + w.size()) return std::nullopt;
@@ -53,9 +46,7 @@ std::optional<T> ganz_gelesen(std::string_view w) {
 
 std::optional<float> zahl(std::optional<std::string_view> w) {
     if (!w) return std::nullopt;
-    const auto wert = ganz_gelesen<float>(*w);
-    if (!wert || !std::isfinite(*wert)) return std::nullopt;
-    return wert;
+    return objio::zahl(*w);
 }
 
 std::unexpected<ObjFehler> fehler(std::string text) { return std::unexpected(ObjFehler{std::move(text)}); }
@@ -93,15 +84,20 @@ std::expected<Ecke, ObjFehler> ecke(std::string_view wort, const ObjDaten& d, st
 
 }  // namespace
 
+std::optional<float> zahl(std::string_view wort) {
+    const auto wert = ganz_gelesen<float>(wort);
+    if (!wert || !std::isfinite(*wert)) return std::nullopt;
+    return wert;
+}
+
+std::optional<std::int64_t> ganzzahl(std::string_view wort) { return ganz_gelesen<std::int64_t>(wort); }
+
 std::expected<ObjDaten, ObjFehler> lese_obj(std::string_view text) {
     ObjDaten d;
     std::vector<Ecke> ecken;
     std::size_t zeile = 0;
     while (!text.empty()) {
-        const auto ende = std::min(text.find('\n'), text.size());
-        std::string_view inhalt = text.substr(0, ende);
-        text.remove_prefix(std::min(ende + 1, text.size()));
-        if (inhalt.ends_with('\r')) inhalt.remove_suffix(1);
+        const std::string_view inhalt = naechste_zeile(text);
         ++zeile;
 
         Woerter w(inhalt);

@@ -23,31 +23,18 @@ std::string fehlertext(const std::expected<T, staticmesh::MeshFehler>& r) {
 TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
     const Baustellen b;
     staticmesh::StaticMesh mesh;
-    const fiveseven::Bauteile teile;
-    bild::Bild bild;
     const upkg::Paket paket;
     const dasam::DaHaut haut{{skelett::RenderVertex{}}, {}};
-    einbau::Wunsch fiveseven_wunsch;
-    fiveseven_wunsch.modellstufe = 4;
-    fiveseven_wunsch.service_ordner = "x";
     const std::vector<std::pair<std::string, std::function<std::string()>>> faelle{
         {"runde_buegel", [&] { return fehlertext(b.runde_buegel(mesh, 64)); }},
         {"service_zerlegen", [&] { return fehlertext(b.service_zerlegen("x")); }},
-        {"service_einsetzen", [&] { return fehlertext(b.service_einsetzen(mesh, {})); }},
         {"ocp_anpassen", [&] { return fehlertext(b.ocp_anpassen(mesh, 0.5f)); }},
         {"service_atlas_bauen", [&] { return fehlertext(b.service_atlas_bauen("x", {})); }},
-        {"fiveseven_zerlegen", [&] { return fehlertext(b.fiveseven_zerlegen("x", fiveseven::Fassung::Genau)); }},
-        {"fiveseven_zerlegen_aus", [&] { return fehlertext(b.fiveseven_zerlegen_aus({}, {})); }},
-        {"rahmen_einsetzen_mit_laser", [&] { return fehlertext(b.rahmen_einsetzen_mit_laser(teile, mesh)); }},
-        {"fiveseven_atlas_bauen_aus", [&] { return fehlertext(b.fiveseven_atlas_bauen_aus({}, true, true, 2048)); }},
-        {"fiveseven_atlas_bauen", [&] { return fehlertext(b.fiveseven_atlas_bauen("x", false, false, 4096)); }},
-        {"led_malen", [&] { return fehlertext(b.led_malen(teile, bild)); }},
         {"da_google_vorbereiten", [&] { return fehlertext(b.da_google_vorbereiten({})); }},
         {"brille_plan", [&] { return fehlertext(b.brille_plan({})); }},
         {"paket_veredeln_ausser",
          [&] { return fehlertext(b.paket_veredeln_ausser({}, 2, 2, nullptr, 0.3f, nullptr, nullptr, {})); }},
         {"verpflanzen", [&] { return fehlertext(b.verpflanzen({}, paket, haut, {}, {}, std::nullopt)); }},
-        {"service_atlas", [&] { return fehlertext(b.service_atlas(fiveseven_wunsch, {}, b)); }},
         {"brille_paket_bauen",
          [&] { return fehlertext(b.brille_paket_bauen({}, 2, 2, std::nullopt, 0.3f, std::nullopt, nullptr, {}, b)); }},
     };

@@ -303,7 +303,7 @@ TEST(Einbau, UngebautesHaeltKlarVorJederSicherung) {
              a.pistole_stufe = 4;
              a.wunsch.fiveseven_buendel = einbau::Buendel({});
          }),
-         "Noch nicht gebaut: Five-seveN-Teile (fiveseven::zerlegen_aus)"},
+         "model_0.obj nicht eingebettet"},
         {mit([](Auswahl& a) { a.wunsch.sam_umbau = true; }),
          "Noch nicht gebaut: Kopf- und Brillenumbau (samkopf::paket_veredeln_ausser)"},
         {mit([](Auswahl& a) { a.wunsch.taucher = {{einbau::Tauchziel::A, einbau::Tauchanzug::Swat}}; }),

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "basis/datei.hpp"
 #include "basis/text.hpp"
 #include "einbau/baustellen.hpp"
 #include "einbau/einbau.hpp"
@@ -463,13 +464,14 @@ TEST(ServiceAtlas, Abbrueche) {
         kit::Bytes paket;
         std::string fehler;
     };
+    const fs::path albedo = fs::path("dienst") / "FiveSeven_albedo.png";
     const std::vector<Fall> faelle{
         {4, false, voll, "FiveSeven braucht service_ordner oder eingebettete Daten"},
         {3, false, voll, "Neuentwurf braucht service_ordner (PBR-Bilder)"},
         {3, true, pistole, "FN57_SAM_S fehlt im Texturpaket"},
         {3, true, voll, "Atlas kaputt"},
         // The real Five-seveN atlas is reached through the seam.
-        {4, true, voll, "Noch nicht gebaut: Five-seveN-Atlas (fiveseven::atlas::bauen)"},
+        {4, true, voll, text::f("{}: {}", datei::pfadtext(albedo), datei::lies(albedo).error().anzeige())},
     };
     for (const auto& f : faelle) {
         Wunsch w;

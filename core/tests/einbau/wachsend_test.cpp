@@ -30,17 +30,6 @@ const std::vector<std::string> kMeshes = {
 const std::vector<std::string> kMaterialien = {"FN2000_SAM_Frame", "FN2000_SAM_FCS",   "FN2000_SAM_Scope_MK2",
                                                "FN57_SAM",         "FN57_SAM_Glow_ON", "Knife_SAM"};
 
-// A unit square at (x, y, z) in its fitted bounds.
-kit::MeshBau stueck(float x, float y, float z) {
-    auto bau = kit::quadrat();
-    for (auto& v : bau.vertices) v.position = {v.position[0] + x, v.position[1] + y, z};
-    bau.box_min = {x, y, z};
-    bau.box_max = {x + 1, y + 1, z};
-    bau.kugel_mitte = {x + 0.5f, y + 0.5f, z};
-    bau.kugel_radius = 0.5f * std::sqrt(2.0f) * 1.001f;
-    return bau;
-}
-
 // The game's weapon package: the meshes in a row along x, a texture between
 // them; the mount surrounds the point it is folded into and the glow's
 // bounds take it lifted. `daneben`: this mesh's mark points wrong.
@@ -48,10 +37,10 @@ kit::Bytes waffenpaket(std::string_view daneben = {}) {
     std::vector<kit::WaffenObjekt> objekte;
     for (std::size_t i = 0; i < kMeshes.size(); ++i) {
         const auto& name = kMeshes[i];
-        auto bau = stueck(2.0f * static_cast<float>(i), 0, 0);
-        if (name == "FN57_SAM_OCPMK2") bau = stueck(11.7f, -0.5f, -0.5f);
+        auto bau = kit::quadrat_bei(2.0f * static_cast<float>(i), 0, 0);
+        if (name == "FN57_SAM_OCPMK2") bau = kit::quadrat_bei(11.7f, -0.5f, -0.5f);
         if (name == "FN57_SAM_Glow") {
-            bau = stueck(1, 1.3f, 0);
+            bau = kit::quadrat_bei(1, 1.3f, 0);
             bau.box_max[1] = 2.3f;
         }
         objekte.push_back({name, bau, {}, name == daneben ? 12345u : 0u});
@@ -525,7 +514,7 @@ TEST(BauePaketWachsend, DoubleAgentAbbrueche) {
         f.aendern(teile);
         auto w = wunsch(5, false, false, true);
         w.da_buendel = teil_buendel(teile);
-        std::vector<kit::WaffenObjekt> objekte = {{"Knife_SAM_01", stueck(0, 0, 0)}};
+        std::vector<kit::WaffenObjekt> objekte = {{"Knife_SAM_01", kit::quadrat_bei(0, 0, 0)}};
         EXPECT_EQ(einbau::baue_paket_wachsend(kit::waffenpaket(objekte, f.materialien), w, a.b).error(), f.fehler)
             << f.name;
     }

@@ -148,6 +148,16 @@ MeshBau kugel(std::uint32_t breiten, std::uint32_t laengen, const staticmesh::Ve
     return bau;
 }
 
+MeshBau quadrat_bei(float x, float y, float z) {
+    auto bau = quadrat();
+    for (auto& v : bau.vertices) v.position = {v.position[0] + x, v.position[1] + y, z};
+    bau.box_min = {x, y, z};
+    bau.box_max = {x + 1, y + 1, z};
+    bau.kugel_mitte = {x + 0.5f, y + 0.5f, z};
+    bau.kugel_radius = 0.5f * std::sqrt(2.0f) * 1.001f;
+    return bau;
+}
+
 }  // namespace kit
 
 void staticmesh::PrintTo(const MeshFehler& f, std::ostream* o) { *o << f.debug(); }

@@ -58,6 +58,8 @@ std::uint32_t restblock_start(const MeshBau& bau);
 // A unit square of two triangles in the xy plane: one section, a collision
 // node and face naming both triangles.
 MeshBau quadrat();
+// That square moved to (x, y) at height z, in its fitted bounds.
+MeshBau quadrat_bei(float x, float y, float z);
 
 // A closed ellipsoid around the origin as a texture-mapped sphere: `breiten`
 // latitude bands from +z to -z, `laengen` steps around z, the seam and pole
