@@ -90,15 +90,7 @@ std::vector<service::Insel> kanteninseln(const service::Roh& roh) {
     }
 
     const std::size_t anzahl = roh.dreiecke.size();
-    std::vector<std::uint32_t> eltern(anzahl);
-    for (std::uint32_t t = 0; t < anzahl; ++t) eltern[t] = t;
-    const auto wurzel = [&eltern](std::uint32_t i) {
-        while (eltern[i] != i) {
-            eltern[i] = eltern[eltern[i]];  // path halving
-            i = eltern[i];
-        }
-        return i;
-    };
+    service::Wurzeln wurzeln(anzahl);
     std::vector<bool> dabei(anzahl, false);
     service::Erstnummern<1> kanten(anzahl * 3);
     for (std::uint32_t t = 0; t < anzahl; ++t) {
@@ -110,29 +102,22 @@ std::vector<service::Insel> kanteninseln(const service::Roh& roh) {
             const std::uint64_t a = std::min(w[k], w[(k + 1) % 3]);
             const std::uint64_t b = std::max(w[k], w[(k + 1) % 3]);
             const std::uint32_t erster = kanten.nummer({static_cast<std::int64_t>(a << 32 | b)}, t);
-            if (erster != t) eltern[wurzel(t)] = wurzel(erster);
+            if (erster != t) wurzeln.haenge(wurzeln.finde(t), wurzeln.finde(erster));
         }
     }
 
-    constexpr float gross = std::numeric_limits<float>::max();
     std::vector<std::uint32_t> insel_von(anzahl, service::Erstnummern<1>::kLeer);
     std::vector<service::Insel> aus;
     for (std::uint32_t t = 0; t < anzahl; ++t) {
         if (!dabei[t]) continue;
-        std::uint32_t& nr = insel_von[wurzel(t)];
+        std::uint32_t& nr = insel_von[wurzeln.finde(t)];
         if (nr == service::Erstnummern<1>::kLeer) {
             nr = static_cast<std::uint32_t>(aus.size());
-            aus.push_back({{}, {gross, gross, gross}, {-gross, -gross, -gross}});
+            aus.emplace_back();
         }
         service::Insel& insel = aus[nr];
         insel.dreiecke.push_back(t);
-        for (const auto& e : roh.dreiecke[t]) {
-            const V3& p = roh.positionen[e[0]];
-            for (std::size_t a = 0; a < 3; ++a) {
-                insel.min[a] = std::min(insel.min[a], p[a]);
-                insel.max[a] = std::max(insel.max[a], p[a]);
-            }
-        }
+        for (const auto& e : roh.dreiecke[t]) insel.umfasse(roh.positionen[e[0]]);
     }
     return aus;
 }
@@ -157,17 +142,12 @@ void fuellblock(std::vector<Dreieck>& schlitten) {
 
 // Scales the laser module into the rail accessory's box; returns the scale.
 V3 in_den_ocp_kasten(std::vector<Dreieck>& laser) {
-    constexpr float gross = std::numeric_limits<float>::max();
-    V3 min{gross, gross, gross};
-    V3 max{-gross, -gross, -gross};
+    service::Insel kasten;
     for (const auto& d : laser) {
-        for (const auto& e : d) {
-            for (std::size_t a = 0; a < 3; ++a) {
-                min[a] = std::min(min[a], e.position[a]);
-                max[a] = std::max(max[a], e.position[a]);
-            }
-        }
+        for (const auto& e : d) kasten.umfasse(e.position);
     }
+    const V3& min = kasten.min;
+    const V3& max = kasten.max;
     V3 s{};
     // A flat axis would divide by zero: it goes to the box's lower bound.
     for (std::size_t a = 0; a < 3; ++a) s[a] = kOcpGroesse[a] / std::max(max[a] - min[a], 1e-6f);

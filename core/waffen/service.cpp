@@ -45,8 +45,6 @@ Eckindizes eckindizes(std::string_view wort) {
 
 bool gleich(const V3& a, const V3& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
-constexpr float kGross = std::numeric_limits<float>::max();
-
 bool endlich(const Ecke& e) {
     return std::isfinite(e.u) && std::isfinite(e.v) && std::isfinite(e.position[0]) &&
            std::isfinite(e.position[1]) && std::isfinite(e.position[2]) && std::isfinite(e.normale[0]) &&
@@ -118,22 +116,14 @@ std::vector<Insel> inseln(const Roh& roh) {
     const auto gueltig = [n](const std::array<Eckindizes, 3>& d) {
         return d[0][0] < n && d[1][0] < n && d[2][0] < n;
     };
-    std::vector<std::uint32_t> eltern(n);
-    for (std::uint32_t i = 0; i < n; ++i) eltern[i] = i;
-    const auto wurzel = [&eltern](std::uint32_t i) {
-        while (eltern[i] != i) {
-            eltern[i] = eltern[eltern[i]];  // path halving
-            i = eltern[i];
-        }
-        return i;
-    };
+    Wurzeln wurzeln(n);
     for (const auto& d : roh.dreiecke) {
         if (!gueltig(d)) continue;
-        const std::uint32_t r0 = wurzel(d[0][0]);
-        const std::uint32_t r1 = wurzel(d[1][0]);
-        const std::uint32_t r2 = wurzel(d[2][0]);
-        eltern[r0] = r2;
-        eltern[r1] = r2;
+        const std::uint32_t r0 = wurzeln.finde(d[0][0]);
+        const std::uint32_t r1 = wurzeln.finde(d[1][0]);
+        const std::uint32_t r2 = wurzeln.finde(d[2][0]);
+        wurzeln.haenge(r0, r2);
+        wurzeln.haenge(r1, r2);
     }
 
     constexpr std::uint32_t kKeine = 0xFFFFFFFF;
@@ -142,20 +132,14 @@ std::vector<Insel> inseln(const Roh& roh) {
     for (std::uint32_t t = 0; t < roh.dreiecke.size(); ++t) {
         const auto& d = roh.dreiecke[t];
         if (!gueltig(d)) continue;
-        std::uint32_t& nr = insel_von[wurzel(d[0][0])];
+        std::uint32_t& nr = insel_von[wurzeln.finde(d[0][0])];
         if (nr == kKeine) {
             nr = static_cast<std::uint32_t>(aus.size());
-            aus.push_back({{}, {kGross, kGross, kGross}, {-kGross, -kGross, -kGross}});
+            aus.emplace_back();
         }
         Insel& insel = aus[nr];
         insel.dreiecke.push_back(t);
-        for (const auto& e : d) {
-            const V3& p = roh.positionen[e[0]];
-            for (std::size_t a = 0; a < 3; ++a) {
-                insel.min[a] = std::min(insel.min[a], p[a]);
-                insel.max[a] = std::max(insel.max[a], p[a]);
-            }
-        }
+        for (const auto& e : d) insel.umfasse(roh.positionen[e[0]]);
     }
     return aus;
 }

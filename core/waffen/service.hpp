@@ -2,10 +2,12 @@
 // the game's meshes, the rail mount fitted to it, and its texture atlases.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,11 +50,42 @@ struct Roh {
     std::vector<std::array<Eckindizes, 3>> dreiecke;
 };
 
-// A connected piece: its triangles (ascending) and the box over their corners.
+// A connected piece: its triangles (ascending) and the box over their
+// corners, empty (min above max) until it takes in a point.
 struct Insel {
     std::vector<std::uint32_t> dreiecke;
-    vektor::V3 min{};
-    vektor::V3 max{};
+    vektor::V3 min{kGross, kGross, kGross};
+    vektor::V3 max{-kGross, -kGross, -kGross};
+
+    void umfasse(const vektor::V3& p) {
+        for (std::size_t a = 0; a < 3; ++a) {
+            min[a] = std::min(min[a], p[a]);
+            max[a] = std::max(max[a], p[a]);
+        }
+    }
+
+    static constexpr float kGross = std::numeric_limits<float>::max();
+};
+
+// Union-find over 0 .. n - 1; finding a root points every entry on the way
+// at its grandparent (path halving).
+class Wurzeln {
+public:
+    explicit Wurzeln(std::size_t n) : eltern_(n) {
+        for (std::size_t i = 0; i < n; ++i) eltern_[i] = static_cast<std::uint32_t>(i);
+    }
+    std::uint32_t finde(std::uint32_t i) {
+        while (eltern_[i] != i) {
+            eltern_[i] = eltern_[eltern_[i]];
+            i = eltern_[i];
+        }
+        return i;
+    }
+    // Hangs the root `wurzel` under `unter`.
+    void haenge(std::uint32_t wurzel, std::uint32_t unter) { eltern_[wurzel] = unter; }
+
+private:
+    std::vector<std::uint32_t> eltern_;
 };
 
 // The OBJ subset the part models use: v, vt, vn and f (p, p/t, p//n, p/t/n;

@@ -64,22 +64,12 @@ bool im_quadrant(const service::Ecke& e, float ou, float ov) {
     return e.u >= ou && e.u <= ou + 0.497f && e.v >= ov && e.v <= ov + 0.497f;
 }
 
-struct Kasten {
-    V3 min{1e30f, 1e30f, 1e30f};
-    V3 max{-1e30f, -1e30f, -1e30f};
-    void nimm(const V3& p) {
-        for (std::size_t a = 0; a < 3; ++a) {
-            min[a] = std::min(min[a], p[a]);
-            max[a] = std::max(max[a], p[a]);
-        }
-    }
-};
-
-Kasten kasten(const std::vector<Dreieck>& liste, float ou, float ov) {
-    Kasten k;
+// The box of the corners whose uv lies in that quarter.
+service::Insel kasten(const std::vector<Dreieck>& liste, float ou, float ov) {
+    service::Insel k;
     for (const auto& d : liste) {
         for (const auto& e : d) {
-            if (im_quadrant(e, ou, ov)) k.nimm(e.position);
+            if (im_quadrant(e, ou, ov)) k.umfasse(e.position);
         }
     }
     return k;
