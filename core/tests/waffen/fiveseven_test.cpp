@@ -380,7 +380,9 @@ TEST(Atlas, VierSaetzeInIhrenVierteln) {
 TEST(Atlas, Ablehnungen) {
     const auto kaputt = kit::png_flaeche(8, 8, {1, 2, 3, 255});
     const kit::Bytes abgeschnitten(kaputt.begin(), kaputt.begin() + 40);
-    const auto decoderfehler = bild::pngweg::lese_bytes(abgeschnitten).error();
+    const auto gelesen = bild::pngweg::lese_bytes(abgeschnitten);
+    ASSERT_FALSE(gelesen);
+    const std::string decoderfehler = gelesen.error();
     struct Fall {
         const char* name;
         einbau::Buendel gruppe;
