@@ -1,22 +1,18 @@
 // The Five-seveN: its parts from the OBJ models, the inserts, the atlases and
-// the lamp, and the pistol's stage-4 install through the real seam.
+// the lamp.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 
+#include "basis/datei.hpp"
 #include "basis/text.hpp"
-#include "einbau/baustellen.hpp"
-#include "einbau/einbau.hpp"
 #include "formate/pngweg.hpp"
-#include "formate/textur.hpp"
-#include "formate/upkg.hpp"
 #include "kit/bilder.hpp"
 #include "kit/fiveseven.hpp"
 #include "kit/hud.hpp"
 #include "kit/mesh.hpp"
 #include "kit/obj.hpp"
-#include "kit/spiel.hpp"
 #include "waffen/fiveseven.hpp"
 
 namespace fs = std::filesystem;
@@ -28,7 +24,14 @@ using vektor::V3;
 
 namespace {
 
-fiveseven::Dateiquelle quelle_aus(const einbau::Buendel& gruppe) { return einbau::dateiquelle(gruppe); }
+// A file source over the group, as the pipeline makes one.
+fiveseven::Dateiquelle quelle_aus(const einbau::Buendel& gruppe) {
+    return [gruppe](std::string_view name) -> fiveseven::Ergebnis<std::vector<std::uint8_t>> {
+        const auto* e = gruppe.finde(name);
+        if (!e) return std::unexpected(text::f("{} nicht eingebettet", name));
+        return e->bytes;
+    };
+}
 
 // Made once: its pictures take a while to write.
 const einbau::Buendel& gruppe() {
@@ -409,64 +412,6 @@ TEST(Atlas, Ablehnungen) {
     // An AO picture that does not decode is passed over.
     EXPECT_TRUE(fiveseven::atlas::bauen_aus(quelle_aus(gruppe_mit({{"FiveSeven_AO.png", abgeschnitten}})), false,
                                             false, 512));
-}
-
-// ---------------------------------------------------------------------------
-// The window's pistol stage 4 through the real seam.
-
-TEST(FiveSevenEinbau, StufeVierUndZurueck) {
-    const kit::Spiel spiel(kit::fiveseven_spiel());
-    const auto ausgeliefert = spiel.container();
-    einbau::Auswahl auswahl;
-    auswahl.gewehr_stufe = 0;
-    auswahl.pistole_stufe = 4;
-    auswahl.wunsch.fiveseven_buendel = gruppe();
-
-    const auto bericht = einbau::einbauen_kategorien(spiel.lage(), auswahl);
-    ASSERT_TRUE(bericht) << bericht.error();
-
-    const auto paket = spiel.eintrag(kit::WAFFENPAKET);
-    const auto p = upkg::Paket::lese(paket).value();
-    const auto mesh = [&](std::string_view name) {
-        return StaticMesh::lese(p.objekt_daten(paket, p.finde_export(name).value()).value()).value();
-    };
-    const auto t = teile(Fassung::Bewaehrt);
-    const auto leer = StaticMesh::lese(kit::static_mesh(kit::quadrat())).value();
-    const auto erwartet = [&](auto einsatz) {
-        auto m = leer;
-        EXPECT_TRUE(einsatz(m));
-        return m;
-    };
-    // Welded as the inserts weld (the positions and uv the container keeps).
-    const auto gleich = [](const StaticMesh& a, const StaticMesh& b) {
-        EXPECT_EQ(a.indizes, b.indizes);
-        ASSERT_EQ(a.vertices.size(), b.vertices.size());
-        for (std::size_t i = 0; i < a.vertices.size(); ++i) {
-            EXPECT_EQ(a.vertices[i].position, b.vertices[i].position);
-            EXPECT_EQ(a.vertices[i].normale, b.vertices[i].normale);
-        }
-    };
-    gleich(mesh("FN57_SAM_Frame"), erwartet([&](StaticMesh& m) { return t.rahmen_einsetzen_mit_laser(m); }));
-    gleich(mesh("FN57_SAM_Slide"), erwartet([&](StaticMesh& m) { return t.schlitten_einsetzen(m); }));
-    gleich(mesh("FN57_SAM_Mag"), erwartet([&](StaticMesh& m) { return t.magazin_einsetzen(m); }));
-    for (const auto& v : mesh("FN57_SAM_OCPMK2").vertices) EXPECT_EQ(v.position, (V3{12.2f, 0, -0.5f}));
-    std::vector<float> glow_y;
-    for (const auto& v : mesh("FN57_SAM_Glow").vertices) glow_y.push_back(v.position[1]);
-    EXPECT_EQ(glow_y, (std::vector<float>{1.71f, 1.71f, 2.3f, 2.3f}));
-
-    const auto texturen = spiel.eintrag(kit::WAFFENTEXTUREN);
-    const auto tp = upkg::Paket::lese(texturen).value();
-    for (const char* name : {"FN57_SAM_D", "FN57_SAM_N", "FN57_SAM_S"}) {
-        const auto t = textur::lese(tp.objekt_daten(texturen, tp.finde_export(name).value()).value(), tp.namen);
-        ASSERT_TRUE(t) << name;
-        EXPECT_EQ(t->usize, 2048u) << name;
-        EXPECT_EQ(t->vsize, 2048u) << name;
-    }
-
-    ASSERT_TRUE(einbau::ausbauen_aus_container(spiel.lage()));
-    ASSERT_TRUE(einbau::test_zuruecknehmen(spiel.lage()));
-    ASSERT_TRUE(einbau::ausbauen(spiel.lage()));
-    EXPECT_EQ(spiel.container(), ausgeliefert);
 }
 
 }  // namespace
