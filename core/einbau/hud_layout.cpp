@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "basis/bytes.hpp"
 #include "basis/ergebnis.hpp"
 #include "basis/text.hpp"
 #include "einbau/hud.hpp"
@@ -11,21 +12,9 @@ namespace {
 
 constexpr std::uint32_t MAX_BLAETTER = 4096;
 
-// Every position is checked against the length in 64 bits before it is read.
-std::uint32_t u32_an(std::span<const std::uint8_t> b, std::uint64_t pos) {
-    std::uint32_t wert = 0;
-    for (int i = 3; i >= 0; --i) wert = (wert << 8) | b[pos + i];
-    return wert;
-}
-
-std::uint16_t u16_an(std::span<const std::uint8_t> b, std::uint64_t pos) {
-    return static_cast<std::uint16_t>(b[pos] | (b[pos + 1] << 8));
-}
-
-void setze_u16(std::vector<std::uint8_t>& b, std::uint32_t pos, std::uint32_t wert) {
-    b[pos] = static_cast<std::uint8_t>(wert);
-    b[pos + 1] = static_cast<std::uint8_t>(wert >> 8);
-}
+using bytes::setze_u16;
+using bytes::u16_bei;
+using bytes::u32_bei;
 
 bool ist_trenner(char c) { return c == '\\' || c == '/'; }
 
@@ -37,20 +26,20 @@ einbau::Ergebnis<std::vector<Layouteintrag>> layout_lesen(std::span<const std::u
         return std::unexpected(std::string("kein MAGMA-Layout"));
     }
     const auto abgeschnitten = [] { return std::unexpected(std::string("Layout abgeschnitten")); };
-    const std::uint64_t tabelle = u32_an(bytes, 14);
+    const std::uint64_t tabelle = u32_bei(bytes, 14);
     if (tabelle + 26 > laenge) return abgeschnitten();
-    const std::uint32_t anzahl = u32_an(bytes, tabelle + 22);
+    const std::uint32_t anzahl = u32_bei(bytes, tabelle + 22);
     if (anzahl > MAX_BLAETTER) return std::unexpected(text::f("{} Blaetter -- das ist kein Layout", anzahl));
 
     std::vector<Layouteintrag> eintraege;
     std::uint64_t pos = tabelle + 26;
     for (std::uint32_t i = 0; i < anzahl; ++i) {
         if (pos + 8 > laenge) return abgeschnitten();
-        const std::uint64_t n = u32_an(bytes, pos + 4);
+        const std::uint64_t n = u32_bei(bytes, pos + 4);
         if (pos + 16 + n > laenge) return abgeschnitten();
         const std::uint64_t mass = pos + 12 + n;
         eintraege.push_back({text::utf8_verlustig(bytes.subspan(pos + 8, n)), static_cast<std::uint32_t>(mass),
-                             u16_an(bytes, mass), u16_an(bytes, mass + 2)});
+                             u16_bei(bytes, mass), u16_bei(bytes, mass + 2)});
         pos += 16 + n;
     }
     return eintraege;

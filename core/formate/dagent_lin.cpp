@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "basis/bytes.hpp"
 #include "basis/datei.hpp"
 #include "basis/ergebnis.hpp"
 #include "basis/text.hpp"
@@ -27,10 +28,7 @@ constexpr std::uint64_t kMaxDatei = 512ull << 20;
 
 constexpr std::array<std::uint8_t, 6> kPfadAnfang = {'.', 0, '.', 0, '\\', 0};
 
-std::uint32_t u32_bei(std::span<const std::uint8_t> b, std::size_t pos) {
-    return std::uint32_t{b[pos]} | std::uint32_t{b[pos + 1]} << 8 | std::uint32_t{b[pos + 2]} << 16 |
-           std::uint32_t{b[pos + 3]} << 24;
-}
+using bytes::u32_bei;
 
 // The fixed file names are ASCII, one UTF-16 unit each.
 std::vector<std::uint8_t> utf16(std::string_view name) {

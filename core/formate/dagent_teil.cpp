@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "basis/bytes.hpp"
 #include "basis/ergebnis.hpp"
 #include "basis/reader.hpp"
 #include "basis/text.hpp"
@@ -26,9 +27,7 @@ struct RohSection {
     std::int64_t material;
 };
 
-std::uint16_t u16_bei(std::span<const std::uint8_t> b, std::size_t pos) {
-    return static_cast<std::uint16_t>(b[pos] | b[pos + 1] << 8);
-}
+using bytes::u16_bei;
 
 // The section block at the start of a second-game mesh's tail block.
 Ergebnis<std::vector<RohSection>> sections_lesen(std::span<const std::uint8_t> rest) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "basis/bytes.hpp"
 #include "basis/ergebnis.hpp"
 #include "basis/text.hpp"
 
@@ -24,15 +25,10 @@ constexpr std::uint32_t kMipFlag = 0x20000;    // header flag: mip count valid
 constexpr std::uint32_t kKette = 0x401008;     // caps: complex, mipmap, texture
 constexpr std::uint32_t kFourCCFlag = 0x4;
 
-std::uint32_t lies_u32(std::span<const std::uint8_t> d, std::size_t pos) {
-    return d[pos] | (d[pos + 1] << 8) | (d[pos + 2] << 16) | (std::uint32_t{d[pos + 3]} << 24);
-}
+using bytes::setze_u32;
+using bytes::u32_bei;
 
-void setze_u32(Bytes& d, std::size_t pos, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) d[pos + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-bool ist_dds(std::span<const std::uint8_t> d) { return d.size() >= kKopf && lies_u32(d, 0) == kMagie; }
+bool ist_dds(std::span<const std::uint8_t> d) { return d.size() >= kKopf && u32_bei(d, 0) == kMagie; }
 
 bool ist_dxt(Format f) { return f == Format::DXT1 || f == Format::DXT3 || f == Format::DXT5; }
 
@@ -48,7 +44,7 @@ std::string fourcc_text(std::span<const std::uint8_t> cc) {
     if (std::all_of(cc.begin(), cc.end(), [](std::uint8_t b) { return b >= 0x20 && b <= 0x7E; })) {
         return std::string(cc.begin(), cc.end());
     }
-    return text::f("0x{:08X}", lies_u32(cc, 0));
+    return text::f("0x{:08X}", u32_bei(cc, 0));
 }
 
 // Formats without any defined layout cannot be written in any form.
@@ -85,8 +81,8 @@ Bytes mit_mips(Bytes kopf, const textur::Textur& t) {
 std::expected<textur::Textur, std::string> lese(std::span<const std::uint8_t> daten) {
     if (!ist_dds(daten)) return std::unexpected(std::string("keine DDS-Datei"));
     Format format = Format::RGBA8;
-    if (!(lies_u32(daten, kPfFlags) & kFourCCFlag)) {
-        const std::uint32_t bits = lies_u32(daten, kBits);
+    if (!(u32_bei(daten, kPfFlags) & kFourCCFlag)) {
+        const std::uint32_t bits = u32_bei(daten, kBits);
         if (bits != 32) return std::unexpected(text::f("{} Bit pro Pixel kann ich nicht lesen", bits));
     } else {
         const auto cc = daten.subspan(kFourCC, 4);
@@ -101,9 +97,9 @@ std::expected<textur::Textur, std::string> lese(std::span<const std::uint8_t> da
             return std::unexpected(text::f("unbekanntes FourCC {}", fourcc_text(cc)));
         }
     }
-    std::uint32_t w = std::max<std::uint32_t>(lies_u32(daten, kBreite), 1);
-    std::uint32_t h = std::max<std::uint32_t>(lies_u32(daten, kHoehe), 1);
-    const std::uint32_t stufen = std::max<std::uint32_t>(lies_u32(daten, kMips), 1);
+    std::uint32_t w = std::max<std::uint32_t>(u32_bei(daten, kBreite), 1);
+    std::uint32_t h = std::max<std::uint32_t>(u32_bei(daten, kHoehe), 1);
+    const std::uint32_t stufen = std::max<std::uint32_t>(u32_bei(daten, kMips), 1);
     textur::Textur t{0, {}, w, h, format};
     // Levels are taken while their bytes are there; a 1 x 1 level ends the
     // chain whatever the count says, so the loop runs at most 33 times.
@@ -156,11 +152,11 @@ std::expected<Bytes, std::string> schreibe_wie(std::span<const std::uint8_t> vor
     if (!ist_dxt(t.format)) return schreibe(t);
     const bool kette = t.mips.size() >= 2;
     Bytes kopf(vorlage.begin(), vorlage.begin() + kKopf);
-    setze_u32(kopf, kFlags, (lies_u32(kopf, kFlags) & ~kMipFlag) | (kette ? kMipFlag : 0));
+    setze_u32(kopf, kFlags, (u32_bei(kopf, kFlags) & ~kMipFlag) | (kette ? kMipFlag : 0));
     setze_groessen(kopf, t);
-    const std::uint32_t caps = lies_u32(kopf, kCaps);
+    const std::uint32_t caps = u32_bei(kopf, kCaps);
     setze_u32(kopf, kCaps, kette ? caps | kKette : (caps & ~kKette) | 0x1000);
-    if (lies_u32(kopf, kFourCC) != fourcc(t.format)) {
+    if (u32_bei(kopf, kFourCC) != fourcc(t.format)) {
         setze_u32(kopf, kPfFlags, kFourCCFlag);
         setze_u32(kopf, kFourCC, fourcc(t.format));
     }

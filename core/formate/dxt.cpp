@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "basis/bytes.hpp"
+
 namespace dxt {
 
 namespace {
@@ -50,11 +52,6 @@ std::array<std::uint8_t, 8> alphatabelle(unsigned a0, unsigned a1) {
         t[7] = 255;
     }
     return t;
-}
-
-void schreibe_u16(std::uint8_t* aus, std::uint16_t v) {
-    aus[0] = static_cast<std::uint8_t>(v);
-    aus[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
 // The endpoint search runs on kLanes blocks at once, one block per vector
@@ -178,9 +175,10 @@ struct Gruppe {
 };
 
 void schreibe_block(std::uint8_t* ziel, std::uint16_t c0, std::uint16_t c1, std::uint32_t wort) {
-    schreibe_u16(ziel, c0);
-    schreibe_u16(ziel + 2, c1);
-    for (int j = 0; j < 4; ++j) ziel[4 + j] = static_cast<std::uint8_t>(wort >> (8 * j));
+    const std::span<std::uint8_t, 8> block(ziel, 8);
+    bytes::setze_u16(block, 0, c0);
+    bytes::setze_u16(block, 2, c1);
+    bytes::setze_u32(block, 4, wort);
 }
 
 void packe_gruppe(const Block* const* bloecke, std::uint8_t* const* ziele, int anzahl) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "basis/bytes.hpp"
 #include "basis/ergebnis.hpp"
 #include "basis/text.hpp"
 
@@ -65,19 +66,10 @@ Ergebnis<T> lese_eintrag(Leser& l, const EintragArt& art, std::uint32_t i) {
     return T{std::move(nummern), kopie<25>(bytes)};
 }
 
-void u16_an(std::vector<std::uint8_t>& aus, std::uint16_t v) {
-    aus.push_back(static_cast<std::uint8_t>(v));
-    aus.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void u32_an(std::vector<std::uint8_t>& aus, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) aus.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 void eintrag_an(std::vector<std::uint8_t>& aus, const std::vector<std::uint16_t>& nummern,
                 const std::array<std::uint8_t, 25>& anhang, const EintragArt& art) {
     reader::schreibe_index(static_cast<std::int64_t>(nummern.size()), aus);
-    for (auto n : nummern) u16_an(aus, n);
+    for (auto n : nummern) bytes::haenge_u16(aus, n);
     const std::size_t breite = nummern.empty() ? art.breite_ohne_nummern : kAnhangMitNummern;
     aus.insert(aus.end(), anhang.begin(), anhang.begin() + static_cast<std::ptrdiff_t>(breite));
 }
@@ -205,19 +197,19 @@ Ergebnis<Restblock> lese(std::span<const std::uint8_t> bytes, bool mit_marke, st
 
 std::vector<std::uint8_t> Restblock::schreibe(std::optional<std::uint32_t> basis) const {
     std::vector<std::uint8_t> aus;
-    u32_an(aus, kennung_20ea);
-    u32_an(aus, feld_b4);
+    bytes::haenge_u32(aus, kennung_20ea);
+    bytes::haenge_u32(aus, feld_b4);
     if (feld_b4 != 0) {
         reader::schreibe_index(static_cast<std::int64_t>(farben.size()), aus);
-        for (auto f : farben) u32_an(aus, f);
-        u32_an(aus, farbrevision);
+        for (auto f : farben) bytes::haenge_u32(aus, f);
+        bytes::haenge_u32(aus, farbrevision);
     }
     reader::schreibe_index(static_cast<std::int64_t>(sections.size()), aus);
     for (const auto& s : sections) {
         aus.insert(aus.end(), s.bytes.begin(), s.bytes.end());
         reader::schreibe_index(s.material, aus);
     }
-    u32_an(aus, kennung_454c1406);
+    bytes::haenge_u32(aus, kennung_454c1406);
     reader::schreibe_index(static_cast<std::int64_t>(knoten.size()), aus);
     for (const auto& k : knoten) eintrag_an(aus, k.nummern, k.anhang, kKnoten);
     reader::schreibe_index(static_cast<std::int64_t>(vektoren.size()), aus);
@@ -226,13 +218,13 @@ std::vector<std::uint8_t> Restblock::schreibe(std::optional<std::uint32_t> basis
     for (auto v : verweise) reader::schreibe_index(v, aus);
     reader::schreibe_index(static_cast<std::int64_t>(bytes.size()), aus);
     aus.insert(aus.end(), bytes.begin(), bytes.end());
-    u32_an(aus, feld_b0);
+    bytes::haenge_u32(aus, feld_b0);
     reader::schreibe_index(static_cast<std::int64_t>(flaechen.size()), aus);
     for (const auto& f : flaechen) eintrag_an(aus, f.nummern, f.kasten, kFlaeche);
-    u32_an(aus, feld_1dc);
+    bytes::haenge_u32(aus, feld_1dc);
     if (mit_marke) {
         const auto nach_nutzlast = static_cast<std::uint32_t>(aus.size() + 4 + nutzlast.size());
-        u32_an(aus, basis.value_or(0) + nach_nutzlast);
+        bytes::haenge_u32(aus, basis.value_or(0) + nach_nutzlast);
         aus.insert(aus.end(), nutzlast.begin(), nutzlast.end());
     }
     aus.insert(aus.end(), rest.begin(), rest.end());

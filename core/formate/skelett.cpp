@@ -2,11 +2,11 @@
 // array, and the scan that finds the material table behind the wedges.
 #include "formate/skelett.hpp"
 
+#include "basis/bytes.hpp"
 #include "basis/ergebnis.hpp"
 #include "basis/text.hpp"
 #include "formate/grenzen.hpp"
 #include "formate/props.hpp"
-#include "formate/skelett_bytes.hpp"
 
 namespace skelett {
 
@@ -175,7 +175,7 @@ std::expected<SkeletalMesh, SkelettFehler> lese_mit_namen(std::span<const std::u
 std::optional<std::uint32_t> finde_materialtabelle(std::span<const std::uint8_t> daten, std::uint32_t start,
                                                    std::uint32_t m, std::uint32_t n) {
     const std::uint64_t bedarf = std::uint64_t{12} * n + std::uint64_t{8} * m + 29;
-    using detail::passt;
+    using bytes::passt;
     for (std::uint64_t p = start; passt(daten, p, bedarf); ++p) {
         reader::Leser l(daten, static_cast<std::uint32_t>(p));
         const auto zahl = l.index();
@@ -183,7 +183,7 @@ std::optional<std::uint32_t> finde_materialtabelle(std::span<const std::uint8_t>
         const std::uint64_t q = l.position();
         bool nummeriert = true;
         for (std::uint32_t k = 0; k < m && nummeriert; ++k) {
-            nummeriert = passt(daten, q + 8 * k, 8) && detail::u32_bei(daten, q + 8 * k + 4) == k;
+            nummeriert = passt(daten, q + 8 * k, 8) && bytes::u32_bei(daten, q + 8 * k + 4) == k;
         }
         if (!nummeriert || !passt(daten, q + 8 * m, 28)) continue;
         reader::Leser punkte(daten, static_cast<std::uint32_t>(q + 8 * m + 28));

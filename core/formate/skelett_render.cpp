@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "basis/bytes.hpp"
 #include "basis/ergebnis.hpp"
 #include "basis/zahl.hpp"
 #include "formate/skelett.hpp"
-#include "formate/skelett_bytes.hpp"
 
 namespace skelett {
 
@@ -20,20 +20,11 @@ static_assert(offsetof(RenderVertex, u) == 12 && offsetof(RenderVertex, tangente
 
 namespace {
 
-using detail::passt;
-using detail::u16_bei;
-using detail::u32_bei;
-
-// Writes the low 16 bits at `pos` when the field lies in the data.
-void setze_u16(std::span<std::uint8_t> daten, std::uint32_t pos, std::uint32_t wert) {
-    if (!passt(daten, pos, 2)) return;
-    daten[pos] = static_cast<std::uint8_t>(wert);
-    daten[pos + 1] = static_cast<std::uint8_t>(wert >> 8);
-}
-
-void haenge_u32(std::vector<std::uint8_t>& aus, std::uint32_t wert) {
-    for (int i = 0; i < 4; ++i) aus.push_back(static_cast<std::uint8_t>(wert >> (8 * i)));
-}
+using bytes::haenge_u32;
+using bytes::passt;
+using bytes::setze_u16;
+using bytes::u16_bei;
+using bytes::u32_bei;
 
 // A compact index at `pos`, negative counting as 0; nothing when it runs past
 // the data. `nach` receives the position behind it.

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "basis/bytes.hpp"
 #include "basis/ergebnis.hpp"
 #include "basis/text.hpp"
 #include "basis/vektor.hpp"
@@ -67,11 +68,7 @@ Ergebnis<Vertex> lese_vertex(reader::Leser& l) {
     return v;
 }
 
-std::uint32_t u32_bei(std::span<const std::uint8_t> b, std::size_t pos) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 4; i-- > 0;) v = (v << 8) | b[pos + i];
-    return v;
-}
+using bytes::u32_bei;
 
 class Ausgabe {
 public:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "basis/bytes.hpp"
 #include "basis/ergebnis.hpp"
 #include "basis/text.hpp"
 #include "basis/vektor.hpp"
@@ -67,20 +68,9 @@ std::uint16_t hoechster_vertex(std::size_t vertexzahl) {
     return static_cast<std::uint16_t>(vertexzahl == 0 ? 0 : vertexzahl - 1);
 }
 
-std::uint32_t u32_bei(const std::vector<std::uint8_t>& b, std::size_t pos) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 4; i-- > 0;) v = (v << 8) | b[pos + i];
-    return v;
-}
-
-void setze_u16(std::span<std::uint8_t> b, std::size_t pos, std::uint16_t v) {
-    b[pos] = static_cast<std::uint8_t>(v);
-    b[pos + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void setze_u32(std::span<std::uint8_t> b, std::size_t pos, std::uint32_t v) {
-    for (std::size_t i = 0; i < 4; ++i) b[pos + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using bytes::setze_u16;
+using bytes::setze_u32;
+using bytes::u32_bei;
 
 // A colour stream ("Feld 0xB4" not 0) moves the sections away from the
 // fixed offsets the in-place patches write to.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "basis/bytes.hpp"
 #include "basis/ergebnis.hpp"
 #include "basis/text.hpp"
 #include "formate/props.hpp"
@@ -17,9 +18,7 @@ constexpr std::int64_t kMaxMips = 32;
 constexpr std::int64_t kMaxFarben = 4096;
 constexpr std::size_t kMaxFalsch = 12;
 
-void haenge_u32(Bytes& aus, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) aus.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
+using bytes::haenge_u32;
 
 // floor(log2(max(seite, 1)))
 std::uint8_t bits(std::uint32_t seite) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <numeric>
 
+#include "basis/bytes.hpp"
 #include "basis/ergebnis.hpp"
 #include "basis/text.hpp"
 
@@ -56,10 +57,6 @@ Ergebnis<std::vector<UmdEintrag>> parse_verzeichnis(std::span<const std::uint8_t
             {text::utf8_verlustig(name), std::string(name.begin(), name.end()), offset, groesse, flags});
     }
     return eintraege;
-}
-
-void u32_anhaengen(std::vector<std::uint8_t>& ziel, std::uint32_t wert) {
-    for (int i = 0; i < 4; ++i) ziel.push_back(static_cast<std::uint8_t>(wert >> (8 * i)));
 }
 
 std::string_view letzter_teil(std::string_view name) {
@@ -180,9 +177,9 @@ Ergebnis<Plan> planen(const UmdContainer& c, const std::vector<const Ersetzung*>
         reader::schreibe_index(static_cast<std::int64_t>(e.roh.size()) + 1, v);
         v.insert(v.end(), e.roh.begin(), e.roh.end());
         v.push_back(0);
-        u32_anhaengen(v, static_cast<std::uint32_t>(plan.offset[i]));
-        u32_anhaengen(v, static_cast<std::uint32_t>(neue_groesse(i)));
-        u32_anhaengen(v, e.flags);
+        bytes::haenge_u32(v, static_cast<std::uint32_t>(plan.offset[i]));
+        bytes::haenge_u32(v, static_cast<std::uint32_t>(neue_groesse(i)));
+        bytes::haenge_u32(v, e.flags);
     }
     const std::uint64_t gesamt = plan.daten_ende + v.size() + fuss_laenge;
     if (gesamt > UINT32_MAX) {
@@ -191,7 +188,7 @@ Ergebnis<Plan> planen(const UmdContainer& c, const std::vector<const Ersetzung*>
     }
     for (const std::uint32_t w : {kennung, static_cast<std::uint32_t>(plan.daten_ende),
                                   static_cast<std::uint32_t>(gesamt), c.fuss_wort12, c.fuss_wort16}) {
-        u32_anhaengen(v, w);
+        bytes::haenge_u32(v, w);
     }
     return plan;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "basis/bytes.hpp"
 #include "basis/ergebnis.hpp"
 #include "basis/text.hpp"
 
@@ -131,13 +132,8 @@ std::optional<std::string> lies_kopftext(std::span<const std::uint8_t> bytes) {
     return text::utf8_verlustig(klar);
 }
 
-void haenge_u32(Bytes& aus, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) aus.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void setze_u32(Bytes& aus, std::size_t pos, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) aus[pos + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using bytes::haenge_u32;
+using bytes::setze_u32;
 
 void haenge_an(Bytes& aus, std::span<const std::uint8_t> bytes, std::uint64_t von, std::uint64_t bis) {
     aus.insert(aus.end(), bytes.begin() + static_cast<std::ptrdiff_t>(von), bytes.begin() + static_cast<std::ptrdiff_t>(bis));
