@@ -3,11 +3,11 @@
 // (the unit a pass-by-pass fill would pay once per ring: here about 3000
 // times). One thread.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "formate/dagent.hpp"
+#include "zeit.hpp"
 
 namespace {
 
@@ -42,25 +42,13 @@ std::uint64_t ein_durchgang(const bild::Bild& b) {
     return summe;
 }
 
-template <class F>
-double bestzeit(F&& f) {
-    double beste = 1e30;
-    for (int i = 0; i < laeufe; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-        beste = std::min(beste, d.count());
-    }
-    return beste;
-}
-
 }  // namespace
 
 int main() {
     const bild::Bild vorlage = spaerlich();
     std::uint64_t senke = 0;
-    const double durchgang = bestzeit([&] { senke += ein_durchgang(vorlage); });
-    const double fuellen = bestzeit([&] {
+    const double durchgang = bench::beste_zeit(laeufe, [&] { senke += ein_durchgang(vorlage); });
+    const double fuellen = bench::beste_zeit(laeufe, [&] {
         bild::Bild b = vorlage;
         dagent::transparente_fuellen(b);
         senke += b.daten[0];

@@ -5,25 +5,15 @@
 // the whole edge table, a scan of the patch's outline) against the point's
 // edge list and the inverse outline the bevel uses. Then the whole call.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 #include "geometrie/geometrie.hpp"
 #include "kit/koerper.hpp"
+#include "zeit.hpp"
 
 namespace {
 
 constexpr int laeufe = 3;
-
-double sekunden(auto&& f) {
-    double beste = 1e30;
-    for (int i = 0; i < laeufe; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        beste = std::min(beste, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return beste;
-}
 
 }  // namespace
 
@@ -37,7 +27,7 @@ int main() {
                 mesh.vertices.size(), punkte, a.flaechen.size(), a.kanten.size());
 
     std::uint64_t summe_woertlich = 0, summe_liste = 0;
-    const double start_woertlich = sekunden([&] {
+    const double start_woertlich = bench::beste_zeit(laeufe, [&] {
         summe_woertlich = 0;
         for (std::uint32_t p = 0; p < punkte; ++p) {
             for (const auto& k : a.kanten) {
@@ -48,7 +38,7 @@ int main() {
             }
         }
     });
-    const double start_liste = sekunden([&] {
+    const double start_liste = bench::beste_zeit(laeufe, [&] {
         summe_liste = 0;
         for (std::uint32_t p = 0; p < punkte; ++p) {
             const auto f = a.startflaeche(p);
@@ -58,7 +48,7 @@ int main() {
     std::printf("Startflaeche: woertlich %.4f s, Punktkantenliste %.6f s, %.0fx%s\n", start_woertlich, start_liste,
                 start_woertlich / start_liste, summe_woertlich == summe_liste ? "" : "  ABWEICHUNG");
 
-    const double vor_woertlich = sekunden([&] {
+    const double vor_woertlich = bench::beste_zeit(laeufe, [&] {
         summe_woertlich = 0;
         for (std::uint32_t f = 0; f < a.flaechen.size(); ++f) {
             for (std::uint32_t j = a.karte_start[f]; j < a.karte_start[f + 1]; ++j) {
@@ -71,7 +61,7 @@ int main() {
             }
         }
     });
-    const double vor_liste = sekunden([&] {
+    const double vor_liste = bench::beste_zeit(laeufe, [&] {
         summe_liste = 0;
         for (std::uint32_t f = 0; f < a.flaechen.size(); ++f) {
             for (std::uint32_t j = a.karte_start[f]; j < a.karte_start[f + 1]; ++j) {
@@ -84,7 +74,7 @@ int main() {
                 vor_woertlich / vor_liste, summe_woertlich == summe_liste ? "" : "  ABWEICHUNG");
 
     geometrie::Fasenzahlen zahlen;
-    const double ganz = sekunden([&] {
+    const double ganz = bench::beste_zeit(laeufe, [&] {
         auto m = mesh;
         zahlen = geometrie::fase_mit_tabu(m, 0.045f, 2, 18.0f, tabu).value();
     });

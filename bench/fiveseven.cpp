@@ -6,7 +6,6 @@
 //     must leave a 32-bit process room (every source picture is dropped once
 //     copied in).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -17,22 +16,11 @@
 #include <stb_image_write.h>
 
 #include "formate/pngweg.hpp"
+#include "kit/mesh.hpp"
 #include "waffen/fiveseven.hpp"
+#include "zeit.hpp"
 
 namespace {
-
-using Sekunden = std::chrono::duration<double>;
-
-template <class F>
-double beste_zeit(int laeufe, F&& f) {
-    double beste = 1e30;
-    for (int i = 0; i < laeufe; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        beste = std::min(beste, Sekunden(std::chrono::steady_clock::now() - start).count());
-    }
-    return beste;
-}
 
 // A wavy grid of n x n quads over the box (x0..x1, y at base +- amp, z0..z1),
 // each corner with its own uv and normal, as OBJ lines.
@@ -93,21 +81,21 @@ fiveseven::Dateiquelle quelle_aus(const std::map<std::string, std::vector<std::u
 void teile_messen() {
     const auto dateien = modelle();
     const auto quelle = quelle_aus(dateien);
-    const double lesen = beste_zeit(5, [&] {
+    const double lesen = bench::beste_zeit(5, [&] {
         for (const auto& [name, bytes] : dateien) {
             const auto r = service::obj_lesen(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
             if (!r) std::printf("Lesefehler %s\n", r.error().c_str());
         }
     });
-    staticmesh::StaticMesh mesh;
-    mesh.vertices.resize(4);
-    mesh.indizes = {0, 1, 2};
+    // One mesh per part, as in the game; each insert replaces its model.
+    const auto quadrat = staticmesh::StaticMesh::lese(kit::static_mesh(kit::quadrat())).value();
+    auto schlitten = quadrat, rahmen = quadrat, magazin = quadrat;
     std::size_t dreiecke = 0;
-    const double bauen = beste_zeit(5, [&] {
+    const double bauen = bench::beste_zeit(5, [&] {
         const auto teile = fiveseven::zerlegen_aus(quelle, fiveseven::Fassung::Bewaehrt).value();
         dreiecke = teile.schlitten.size() + teile.rahmen.size() + teile.magazin.size() + teile.laser.size();
-        for (const auto& r : {teile.schlitten_einsetzen(mesh), teile.rahmen_einsetzen_mit_laser(mesh),
-                              teile.magazin_einsetzen(mesh)}) {
+        for (const auto& r : {teile.schlitten_einsetzen(schlitten), teile.rahmen_einsetzen_mit_laser(rahmen),
+                              teile.magazin_einsetzen(magazin)}) {
             if (!r) std::printf("Einsetzen: %s\n", r.error().c_str());
         }
     });
@@ -145,13 +133,13 @@ void atlas_messen() {
         }
     }
     const auto quelle = quelle_aus(dateien);
-    const double dekodieren = beste_zeit(3, [&] {
+    const double dekodieren = bench::beste_zeit(3, [&] {
         for (const auto& [name, bytes] : dateien) {
             if (!bild::pngweg::lese_bytes(bytes)) std::printf("Dekodierfehler %s\n", name.c_str());
         }
     });
     const long vorher = spitze_kib();
-    const double bauen = beste_zeit(3, [&] {
+    const double bauen = bench::beste_zeit(3, [&] {
         const auto a = fiveseven::atlas::bauen_aus(quelle, true, true, 4096);
         if (!a) std::printf("Atlas: %s\n", a.error().c_str());
     });

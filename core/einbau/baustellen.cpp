@@ -1,22 +1,11 @@
 #include "einbau/baustellen.hpp"
 
-#include "basis/baustelle.hpp"
 #include "basis/ergebnis.hpp"
 #include "einbau/an_ort.hpp"
 #include "einbau/sam.hpp"
 #include "einbau/texturpaket.hpp"
 
 namespace einbau {
-
-namespace {
-
-// Stands in for a function that is not written yet and whose own result
-// cannot carry that error.
-auto noch_nicht(std::string_view was) {
-    return [text = baustelle::noch_nicht(was)](auto&&...) { return std::unexpected(text); };
-}
-
-}  // namespace
 
 Baustellen::Baustellen()
     : fase_mit_tabu([](Mesh& m, float breite, std::uint32_t segmente, float knick,

@@ -81,7 +81,7 @@ struct Baustellen {
     Fn<Ergebnis<service::Bauteile>(const std::filesystem::path& ordner)> service_zerlegen;
     Fn<Ergebnis<void>(Mesh&, std::span<const service::Dreieck>)> service_einsetzen;
     Fn<staticmesh::Ergebnis<>(Mesh&, float hoehe)> ocp_anpassen;
-    Fn<Ergebnis<Blattsatz>(const std::filesystem::path& ordner, const Blattsatz& spielblaetter)> service_atlas_bauen;
+    Fn<Ergebnis<Blattsatz>(const std::filesystem::path& ordner, Blattsatz spielblaetter)> service_atlas_bauen;
     Fn<Ergebnis<fiveseven::Bauteile>(const std::filesystem::path& ordner, fiveseven::Fassung)> fiveseven_zerlegen;
     Fn<Ergebnis<fiveseven::Bauteile>(const fiveseven::Dateiquelle&, fiveseven::Fassung)> fiveseven_zerlegen_aus;
     Fn<Ergebnis<void>(const fiveseven::Bauteile&, Mesh&)> rahmen_einsetzen_mit_laser;

@@ -249,7 +249,7 @@ Ergebnis<Blattsatz> service_pistole_atlas(const Wunsch& w, std::span<const std::
         VERSUCH(blatt, spielblatt(w, *p, paket, kPistolenblaetter[i]));
         spiel[i] = std::move(blatt);
     }
-    return b.service_atlas_bauen(*w.service_ordner, spiel);
+    return b.service_atlas_bauen(*w.service_ordner, std::move(spiel));
 }
 
 }  // namespace

@@ -104,20 +104,9 @@ Ergebnis<void> glow_heben(Mesh& m) {
     return {};
 }
 
-// Height of the service pistol's rail under the mount: the lowest corner of
-// the frame in the rail's region, 1.5 below it.
-float schienenversatz(const service::Bauteile& teile) {
-    std::optional<float> tiefste;
-    for (const auto& dreieck : teile.rahmen) {
-        for (const auto& e : dreieck) {
-            const auto& p = e.position;
-            if (p[0] >= 8.0f && p[0] <= 12.5f && std::abs(p[1]) <= 1.2f && p[2] < 2.6f) {
-                tiefste = std::min(tiefste.value_or(p[2]), p[2]);
-            }
-        }
-    }
-    return tiefste ? *tiefste - 1.5f : 0.0f;
-}
+// How far the mount follows the service pistol's rail from where it sits on
+// the game's frame (1.5).
+float schienenversatz(const service::Bauteile& teile) { return teile.schiene_unterkante() - 1.5f; }
 
 // Runs the steps in order and stops at the first error.
 Arbeit kette(std::vector<Arbeit> schritte) {

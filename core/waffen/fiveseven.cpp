@@ -201,11 +201,24 @@ Ergebnis<Bauteile> zerlegen_aus(const Dateiquelle& quelle, Fassung fassung) {
     b.bericht.push_back(text::f("Fassung: {}", name(fassung)));
 
     const auto inseln = kanteninseln(koerper);
+    std::vector<Art> arten;
+    arten.reserve(inseln.size());
     std::array<std::size_t, 3> zahl{};
+    // Triangles per kind (the magazine's at most), so every list is
+    // allocated once, with room for what is appended below.
+    std::array<std::size_t, 3> dreiecke{};
     for (const auto& insel : inseln) {
-        const Art a = art(insel);
+        const Art a = arten.emplace_back(art(insel));
         ++zahl[static_cast<std::size_t>(a)];
-        switch (a) {
+        dreiecke[static_cast<std::size_t>(a)] += insel.dreiecke.size();
+    }
+    b.magazin.reserve(dreiecke[static_cast<std::size_t>(Art::Magazin)]);
+    b.schlitten.reserve(dreiecke[static_cast<std::size_t>(Art::Schlitten)] + kFuellblock.size() * 2);
+    b.rahmen.reserve(dreiecke[static_cast<std::size_t>(Art::Rahmen)] + patronen.dreiecke.size() +
+                     daempfer.dreiecke.size());
+    for (std::size_t i = 0; i < inseln.size(); ++i) {
+        const auto& insel = inseln[i];
+        switch (arten[i]) {
             case Art::Magazin:
                 for (const std::uint32_t t : insel.dreiecke) {
                     const auto& d = koerper.dreiecke[t];
@@ -347,10 +360,6 @@ constexpr std::array<Satz, 4> kSaetze{{
     {"suppressor", 1, 1},
 }};
 
-constexpr bild::Pixel kGrundfarbe{58, 58, 58, 255};
-constexpr bild::Pixel kFlacheNormale{128, 128, 255, 255};
-constexpr bild::Pixel kMatt{20, 20, 20, 255};
-
 Ergebnis<bild::Bild> satzbild(const Dateiquelle& quelle, const Satz& satz, std::string_view art, std::uint32_t h) {
     VERSUCH(roh, atlas::png(quelle, text::f("{}_{}.png", satz.name, art)));
     return atlas::auf_quadrat(std::move(roh), h);
@@ -401,7 +410,7 @@ Ergebnis<std::array<bild::Bild, 3>> atlas::bauen_aus(const Dateiquelle& quelle, 
     const std::uint32_t h = kante / 2;
     using service::atlas::kopiere;
 
-    bild::Bild diffus = service::atlas::gefuellt(kante, kGrundfarbe);
+    bild::Bild diffus = service::atlas::gefuellt(kante, service::atlas::kGrundfarbe);
     for (const Satz& s : kSaetze) {
         VERSUCH(albedo, satzbild(quelle, s, "albedo", h));
         if (grau && s.name == "FiveSeven") grau_machen(albedo);
@@ -414,14 +423,14 @@ Ergebnis<std::array<bild::Bild, 3>> atlas::bauen_aus(const Dateiquelle& quelle, 
         kopiere(diffus, albedo, s.spalte * h, s.zeile * h, h);
     }
 
-    bild::Bild normalen = service::atlas::gefuellt(kante, kFlacheNormale);
+    bild::Bild normalen = service::atlas::gefuellt(kante, service::atlas::kFlacheNormale);
     for (const Satz& s : kSaetze) {
         VERSUCH(n, satzbild(quelle, s, "normal", h));
         service::atlas::gruen_wenden(n);
         kopiere(normalen, n, s.spalte * h, s.zeile * h, h);
     }
 
-    bild::Bild glanz = service::atlas::gefuellt(kante, kMatt);
+    bild::Bild glanz = service::atlas::gefuellt(kante, service::atlas::kMatt);
     for (const Satz& s : kSaetze) {
         VERSUCH(metall, satzbild(quelle, s, "metallic", h));
         VERSUCH(rauheit, satzbild(quelle, s, "roughness", h));

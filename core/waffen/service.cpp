@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "basis/baustelle.hpp"
 #include "basis/ergebnis.hpp"
 #include "basis/text.hpp"
 #include "basis/zahl.hpp"
@@ -12,7 +11,6 @@
 
 namespace service {
 
-using baustelle::fehlt;
 using vektor::V3;
 
 namespace {
@@ -183,10 +181,6 @@ Dreieck teildreieck(const Roh& roh, std::uint32_t dreieck, const Einpassung& ein
     return aus;
 }
 
-Ergebnis<Bauteile> zerlegen(const std::filesystem::path&) {
-    return fehlt("Teile der Service-Pistole (service::zerlegen)");
-}
-
 Ergebnis<void> einsetzen(staticmesh::StaticMesh& mesh, std::span<const Dreieck> dreiecke) {
     for (std::size_t i = 0; i < dreiecke.size(); ++i) {
         for (const Ecke& e : dreiecke[i]) {
@@ -273,10 +267,6 @@ Ergebnis<void> einsetzen(staticmesh::StaticMesh& mesh, std::span<const Dreieck> 
     return {};
 }
 
-staticmesh::Ergebnis<> ocp_anpassen(staticmesh::StaticMesh&, float) {
-    return staticmesh::format_fehler(baustelle::noch_nicht("Anpassung der Schienenmontage (service::ocp_anpassen)"));
-}
-
 Ergebnis<bild::Bild> atlas::auf_kante(bild::Bild bild, std::uint32_t kante) {
     if (bild.breite != bild.hoehe) return std::unexpected(text::f("{}x{}: nicht quadratisch", bild.breite, bild.hoehe));
     while (bild.breite > kante) bild = bild.halbiert();
@@ -334,10 +324,6 @@ bild::Bild atlas::glanz(bild::Bild metall, const bild::Bild& rauheit) {
         d[i + 3] = 255;
     }
     return metall;
-}
-
-Ergebnis<std::array<bild::Bild, 3>> atlas::bauen(const std::filesystem::path&, const std::array<bild::Bild, 3>&) {
-    return fehlt("Atlas der Service-Pistole (service::atlas::bauen)");
 }
 
 }  // namespace service

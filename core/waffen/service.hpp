@@ -197,15 +197,39 @@ struct Anpassung {
 Dreieck teildreieck(const Roh& roh, std::uint32_t dreieck, const Einpassung& einpassung,
                     std::array<float, 2> quadrant, const Anpassung& anpassung);
 
+// ---------------------------------------------------------------------------
+// The service pistol.
+
+// Its parts in game axes, uv in the atlas of atlas::bauen; the pipeline
+// shares them read-only between its jobs.
 struct Bauteile {
     std::vector<Dreieck> schlitten;
     std::vector<Dreieck> rahmen;
     std::vector<Dreieck> magazin;
     std::vector<std::string> bericht;
+
+    // einsetzen of one list into its game mesh.
+    Ergebnis<void> schlitten_einsetzen(staticmesh::StaticMesh& mesh) const;
+    Ergebnis<void> rahmen_einsetzen(staticmesh::StaticMesh& mesh) const;
+    Ergebnis<void> magazin_einsetzen(staticmesh::StaticMesh& mesh) const;
+    // The lowest frame corner under the rail (x 8..12.5, |y| <= 1.2, z below
+    // 2.6); 1.5, where the game's rail lies, when there is none.
+    float schiene_unterkante() const;
 };
 
-// Reads "model_1.obj" and "model_0.obj" of the folder.
+// Reads "model_1.obj" (the body) and "model_0.obj" (magazine, rounds,
+// suppressor and more frame) of the folder as UTF-8 text; a file that cannot
+// be read, or is not UTF-8, gives "{path}: {error}".
 Ergebnis<Bauteile> zerlegen(const std::filesystem::path& ordner);
+// Sorts the body's pieces into slide and frame at the seam (y -0.0117 ..
+// -0.0093; a piece across it by its centre), the magazine model's into
+// magazine (the rounds hidden in it dropped), suppressor, slide and frame,
+// squeezes the suppressor (the pieces starting at model z 0.122 or later)
+// so that it ends at game x 28.796 with its rear in place, and puts the body
+// into the atlas's top-right, the magazine model into its bottom-left
+// quarter. A model without a suppressor, or one already ending beyond that
+// point, is refused; the reader's errors come unchanged.
+Ergebnis<Bauteile> zerlegen_aus_text(std::string_view koerper, std::string_view magazin);
 
 // Welds the triangles into a new model of the mesh, replacing its vertices
 // and indices. The whole list is wound so that its signed volume is not
@@ -215,13 +239,24 @@ Ergebnis<Bauteile> zerlegen(const std::filesystem::path& ordner);
 // refuses (its error in debug form) leave the mesh unchanged.
 Ergebnis<void> einsetzen(staticmesh::StaticMesh& mesh, std::span<const Dreieck> dreiecke);
 
-// Moves "FN57_SAM_OCPMK2" by the height offset (limited to -1..1) onto the
-// service pistol's rail.
+// Moves "FN57_SAM_OCPMK2" up by `hoehe` (limited to -1..1; NaN moves
+// nothing) onto the service pistol's rail and points its uv into the atlas's
+// top-left quarter; triangles and packed words stay. The mesh's refusal is
+// returned.
 staticmesh::Ergebnis<> ocp_anpassen(staticmesh::StaticMesh& mesh, float hoehe);
+
+// A uv of the game's own pistol sheet in the atlas's top-left quarter: each
+// coordinate limited to 0..1 (NaN to 0), times 0.497, plus 0.0015.
+std::array<float, 2> uv_original(std::array<float, 2> uv);
 
 namespace atlas {
 
 // The steps both pistols' atlases share. A picture taken over is consumed.
+
+// Where no picture reaches: dark grey, a flat normal, a dull specular.
+inline constexpr bild::Pixel kGrundfarbe{58, 58, 58, 255};
+inline constexpr bild::Pixel kFlacheNormale{128, 128, 255, 255};
+inline constexpr bild::Pixel kMatt{20, 20, 20, 255};
 
 // Square pictures only ("{}x{}: nicht quadratisch"): halved while larger
 // than kante, then resampled up to kante when smaller.
@@ -240,11 +275,24 @@ void gruen_wenden(bild::Bild& normalen);
 // metallic picture becomes the result.
 bild::Bild glanz(bild::Bild metall, const bild::Bild& rauheit);
 
-// Albedo, normal and specular atlas of 2048 × 2048: the game's sheets
-// "FN57_SAM_D", "FN57_SAM_N", "FN57_SAM_S" (in this order) reduced into one
-// quarter, the service pistol's pictures of the folder in the rest.
-Ergebnis<std::array<bild::Bild, 3>> bauen(const std::filesystem::path& ordner,
-                                          const std::array<bild::Bild, 3>& spielblaetter);
+// The service pistol's atlases.
+
+// "{folder}/{name}" decoded; a failure gives "{path}: {reader's text}".
+Ergebnis<bild::Bild> png(const std::filesystem::path& ordner, std::string_view name);
+// auf_kante at the quarter's edge, 1024.
+Ergebnis<bild::Bild> auf_1024(bild::Bild bild);
+// Copies the picture's top-left, at most 1024 × 1024, into the atlas's
+// top-left corner.
+void setze(bild::Bild& atlas, const bild::Bild& bild);
+
+// Diffuse, normal and specular atlas of 2048 × 2048: the game's sheets
+// "FN57_SAM_D", "_N", "_S" (taken over, in this order) brought to 1024 in the
+// top-left quarter, the folder's "ServicePistol_Body_*.png" in the top-right
+// and "ServicePistol_Magazine_*.png" in the bottom-left; the bottom-right
+// keeps the fill. An emission picture is optional (it brightens the base
+// colour), every other picture must be there and square. Each picture is
+// dropped as soon as it is copied in.
+Ergebnis<std::array<bild::Bild, 3>> bauen(const std::filesystem::path& ordner, std::array<bild::Bild, 3> spielblaetter);
 
 }  // namespace atlas
 

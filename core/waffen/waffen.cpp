@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
-#include "basis/baustelle.hpp"
 #include "basis/ergebnis.hpp"
 #include "basis/text.hpp"
 #include "basis/vektor.hpp"
@@ -14,13 +14,10 @@ namespace waffen {
 
 using staticmesh::format_fehler;
 using staticmesh::StaticMesh;
+using staticmesh::Vektor;
 using staticmesh::Vertex;
 
 namespace {
-
-std::unexpected<staticmesh::MeshFehler> fehlt(std::string_view was) {
-    return format_fehler(baustelle::noch_nicht(was));
-}
 
 constexpr float kGrad = 57.29578f;     // degrees per radian
 constexpr float kBogen = 0.017453292f;  // radians per degree
@@ -426,8 +423,462 @@ std::vector<geometrie::Kasten> fasen_tabu(std::string_view name) {
     return {};
 }
 
-staticmesh::Ergebnis<Umbauzahlen> runde_buegel(StaticMesh&, std::uint32_t) {
-    return fehlt("Rundung des Visierbuegels (waffen::runde_buegel)");
+// ---------------------------------------------------------------------------
+// The sight hoop.
+
+namespace {
+
+// The shipped hoop: 32 triangles in the box above z 2.13 within x 4.4 .. 6.4;
+// its vertices at or below z 2.18 are the feet that the body shares.
+constexpr std::uint32_t kBuegelDreiecke = 32;
+constexpr std::uint32_t kBuegelSegmente = 4;
+constexpr float kBuegelUnten = 2.13f;
+constexpr float kFussHoehe = 2.18f;
+constexpr float kBuegelVon = 4.4f;
+constexpr float kBuegelBis = 6.4f;
+// Stored angles of one place differ by far less than half a degree, and the
+// shipped faces' x by far less than 0.01.
+constexpr float kGleicherWinkel = 0.5f;
+constexpr float kGleichesX = 0.01f;
+// A foot nearer its arc's end than this stays put; a vertex nearer a moved
+// foot than this moves with it.
+constexpr float kFussSitzt = 1e-5f;
+constexpr float kFussMit = 1e-4f;
+// The centre search halves its step from 0.25 down to 1e-5; a shipped hoop
+// needs a few dozen rounds. A hoop without a curve (all points at one
+// height) lets the cost fall forever as the centre walks off, so the rounds
+// are capped and the best centre found is kept.
+constexpr double kStartschritt = 0.25;
+constexpr double kEndschritt = 1e-5;
+constexpr std::uint32_t kHoechstRunden = 10000;
+
+constexpr std::array<const char*, 4> kFlankennamen{"Aussen", "Vorn", "Innen", "Hinten"};
+constexpr std::array<const char*, 4> kKantennamen{"HintenAussen", "VornAussen", "VornInnen", "HintenInnen"};
+
+const char* name(Flanke f) {
+    return kFlankennamen[static_cast<std::size_t>(f)];
+}
+
+// The measured hoop: centre, the radius that splits outer from inner
+// vertices, and the mean radii of both.
+struct Buegelmass {
+    float cy;
+    float cz;
+    float r_mitte;
+    float r_aussen;
+    float r_innen;
+
+    float radius(const Vektor& p) const {
+        const float dy = p[1] - cy;
+        const float dz = p[2] - cz;
+        return std::sqrt(dy * dy + dz * dz);
+    }
+    // Below -90 degrees a turn is added, so the arch over the top (90) is
+    // continuous.
+    float winkel(const Vektor& p) const {
+        const float a = vektor::arkustangens2(p[2] - cz, p[1] - cy) * kGrad;
+        return a < -90.0f ? a + 360.0f : a;
+    }
+    bool aussen(const Vektor& p) const { return radius(p) > r_mitte; }
+};
+
+// A hoop point across x (y, z), in the precision of the centre search.
+using Punkt = std::array<double, 2>;
+
+double abstand(const Punkt& p, double cy, double cz) {
+    const double dy = p[0] - cy;
+    const double dz = p[1] - cz;
+    return std::sqrt(dy * dy + dz * dz);
+}
+
+// The mean distance of a group's points from (cy, cz); 0 for none.
+double mittlerer_radius(const std::vector<Punkt>& gruppe, double cy, double cz) {
+    if (gruppe.empty()) return 0;
+    double summe = 0;
+    for (const auto& p : gruppe) summe += abstand(p, cy, cz);
+    return summe / static_cast<double>(gruppe.size());
+}
+
+// How far the points of both groups are from lying on one circle each.
+double streuung(const std::array<std::vector<Punkt>, 2>& gruppen, double cy, double cz) {
+    double kosten = 0;
+    for (const auto& gruppe : gruppen) {
+        const double mittel = mittlerer_radius(gruppe, cy, cz);
+        for (const auto& p : gruppe) {
+            const double d = abstand(p, cy, cz) - mittel;
+            kosten += d * d;
+        }
+    }
+    return kosten;
+}
+
+// The centre and radii of the hoop, in double precision: y is the points'
+// mean, z first the least-squares circle with that y, then refined so that
+// the outer and the inner points each lie on one circle as nearly as can be.
+Buegelmass vermessen(const std::vector<Punkt>& punkte) {
+    const auto n = static_cast<double>(punkte.size());
+    double summe_y = 0;
+    for (const auto& p : punkte) summe_y += p[0];
+    const double cy = summe_y / n;
+    double sz = 0, szz = 0, sw = 0, szw = 0;
+    for (const auto& [y, z] : punkte) {
+        const double w = z * z + (y - cy) * (y - cy);
+        sz += z;
+        szz += z * z;
+        sw += w;
+        szw += z * w;
+    }
+    const double nenner = n * szz - sz * sz;
+    double cz = std::fabs(nenner) < 1e-9 ? sz / n : 0.5 * (n * szw - sz * sw) / nenner;
+
+    double r_min = abstand(punkte.front(), cy, cz);
+    double r_max = r_min;
+    for (const auto& p : punkte) {
+        r_min = std::min(r_min, abstand(p, cy, cz));
+        r_max = std::max(r_max, abstand(p, cy, cz));
+    }
+    const double r_mitte = (r_min + r_max) * 0.5;
+    std::array<std::vector<Punkt>, 2> gruppen;  // outer, inner
+    for (const auto& p : punkte) gruppen[abstand(p, cy, cz) > r_mitte ? 0 : 1].push_back(p);
+
+    double schritt = kStartschritt;
+    double kosten = streuung(gruppen, cy, cz);
+    for (std::uint32_t runde = 0; schritt > kEndschritt && runde < kHoechstRunden; ++runde) {
+        const double start = cz;
+        double beste = kosten;
+        bool runter = false;
+        if (const double k = streuung(gruppen, cy, start - schritt); k < beste) {
+            cz = start - schritt;
+            beste = k;
+            runter = true;
+        }
+        if (const double k = streuung(gruppen, cy, start + schritt); k < beste) {
+            cz = start + schritt;
+            beste = k;
+        } else if (!runter) {
+            schritt *= 0.5;
+        }
+        kosten = beste;
+    }
+    return {static_cast<float>(cy), static_cast<float>(cz), static_cast<float>(r_mitte),
+            static_cast<float>(mittlerer_radius(gruppen[0], cy, cz)),
+            static_cast<float>(mittlerer_radius(gruppen[1], cy, cz))};
+}
+
+Flanke flanke_von(const Vektor& p0, const Vektor& p1, const Vektor& p2, const Buegelmass& mass) {
+    const auto n = vektor::kreuz(vektor::minus(p1, p0), vektor::minus(p2, p0));
+    const float laenge = std::max(vektor::laenge(n), 1e-9f);
+    const Vektor aussen{-n[0] / laenge, -n[1] / laenge, -n[2] / laenge};
+    if (aussen[0] > 0.6f) return Flanke::Vorn;
+    if (aussen[0] < -0.6f) return Flanke::Hinten;
+    const float dy = p0[1] - mass.cy;
+    const float dz = p0[2] - mass.cz;
+    const float r = std::max(std::sqrt(dy * dy + dz * dz), 1e-9f);
+    return (aussen[1] * dy + aussen[2] * dz) / r > 0.0f ? Flanke::Aussen : Flanke::Innen;
+}
+
+// Which way a new triangle of the face must look: along x for the front
+// and rear faces, away from the centre (outer) or towards it (inner) at its
+// first corner.
+Vektor blickrichtung(Flanke f, const Vektor& p0, const Buegelmass& mass) {
+    if (f == Flanke::Vorn) return {1, 0, 0};
+    if (f == Flanke::Hinten) return {-1, 0, 0};
+    const float dy = p0[1] - mass.cy;
+    const float dz = p0[2] - mass.cz;
+    const float r = std::max(std::sqrt(dy * dy + dz * dz), 1e-9f) * (f == Flanke::Aussen ? 1.0f : -1.0f);
+    return {0, dy / r, dz / r};
+}
+
+bool nah(float a, float b) {
+    return std::fabs(a - b) < kGleicherWinkel;
+}
+
+// The hoop's vertices in ascending index order, with their angles and sides.
+struct Buegelpunkte {
+    std::vector<Vektor> lagen;
+    std::vector<float> winkel;
+    std::vector<bool> aussen;
+};
+
+// The arcs of the four edges. Each vertex is on its edge's front or rear
+// side as its x is nearer the greatest or the least x of the vertices of its
+// radius at its angle (a tie is rear); each angle counts once per edge.
+staticmesh::Ergebnis<std::array<Bogen, 4>> boegen_messen(const Buegelpunkte& p, const Buegelmass& mass) {
+    std::array<Bogen, 4> boegen;
+    for (std::size_t j = 0; j < p.lagen.size(); ++j) {
+        const float x = p.lagen[j][0];
+        float x_min = x;
+        float x_max = x;
+        for (std::size_t o = 0; o < p.lagen.size(); ++o) {
+            if (p.aussen[o] != p.aussen[j] || !nah(p.winkel[o], p.winkel[j])) continue;
+            x_min = std::min(x_min, p.lagen[o][0]);
+            x_max = std::max(x_max, p.lagen[o][0]);
+        }
+        const bool vorn = std::fabs(x - x_min) > std::fabs(x - x_max);
+        const Kante k = p.aussen[j] ? (vorn ? Kante::VornAussen : Kante::HintenAussen)
+                                    : (vorn ? Kante::VornInnen : Kante::HintenInnen);
+        auto& stuetzen = boegen[static_cast<std::size_t>(k)].stuetzen;
+        if (std::none_of(stuetzen.begin(), stuetzen.end(),
+                         [&](const Stuetze& s) { return nah(s.winkel, p.winkel[j]); })) {
+            stuetzen.push_back({p.winkel[j], x});
+        }
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        auto& b = boegen[k];
+        std::stable_sort(b.stuetzen.begin(), b.stuetzen.end(),
+                         [](const Stuetze& a, const Stuetze& c) { return a.winkel < c.winkel; });
+        if (b.stuetzen.size() < 3) {
+            return format_fehler(text::f("Kante {} hat nur {} Stuetzstellen", kKantennamen[k], b.stuetzen.size()));
+        }
+        b.radius = k == 0 || k == 1 ? mass.r_aussen : mass.r_innen;
+        b.cy = mass.cy;
+        b.cz = mass.cz;
+    }
+    return boegen;
+}
+
+// The vertex list with the feet on the arcs' ends, and every vertex at a
+// foot's place with them (the first move that matches).
+std::vector<Vertex> fuesse_setzen(const std::vector<Vertex>& alt, const Buegelpunkte& p,
+                                  const std::array<Bogen, 4>& boegen) {
+    std::vector<std::pair<Vektor, Vektor>> zuege;  // from, to
+    for (const auto& b : boegen) {
+        for (const auto& [t, s] : {std::pair{0.0f, b.stuetzen.front()}, std::pair{1.0f, b.stuetzen.back()}}) {
+            for (std::size_t j = 0; j < p.lagen.size(); ++j) {
+                const auto& von = p.lagen[j];
+                if (!nah(p.winkel[j], s.winkel) || !(std::fabs(von[0] - s.x) < kGleichesX)) continue;
+                const auto ziel = b.punkt(t);
+                if (std::fabs(ziel[0] - von[0]) > kFussSitzt || std::fabs(ziel[1] - von[1]) > kFussSitzt ||
+                    std::fabs(ziel[2] - von[2]) > kFussSitzt) {
+                    zuege.emplace_back(von, ziel);
+                }
+                break;
+            }
+        }
+    }
+    auto vertices = alt;
+    for (auto& v : vertices) {
+        for (const auto& [von, ziel] : zuege) {
+            if (std::fabs(v.position[0] - von[0]) < kFussMit && std::fabs(v.position[1] - von[1]) < kFussMit &&
+                std::fabs(v.position[2] - von[2]) < kFussMit) {
+                v.position = ziel;
+                break;
+            }
+        }
+    }
+    return vertices;
+}
+
+// A face's shipped vertex on one of its edges: its angle and index.
+using Probe = std::pair<float, std::uint32_t>;
+
+// The shipped vertices of a face's triangles, each once, on the face's first
+// and second edge, sorted by angle: on the front and rear faces by their
+// radius, on the outer and inner faces by whether their x is that of the
+// first edge's support at their angle.
+staticmesh::Ergebnis<std::array<std::vector<Probe>, 2>> proben_sammeln(Flanke flanke, const StaticMesh& mesh,
+                                                                       const std::vector<std::uint32_t>& dreiecke,
+                                                                       const Bogen& erste_kante,
+                                                                       const Buegelmass& mass) {
+    std::array<std::vector<Probe>, 2> proben;
+    std::vector<bool> gesehen(mesh.vertices.size(), false);
+    for (auto d : dreiecke) {
+        for (int k = 0; k < 3; ++k) {
+            const auto i = mesh.indizes[3 * d + k];
+            if (gesehen[i]) continue;
+            gesehen[i] = true;
+            const auto& p = mesh.vertices[i].position;
+            const float a = mass.winkel(p);
+            bool erste;
+            if (flanke == Flanke::Vorn) {
+                erste = mass.aussen(p);
+            } else if (flanke == Flanke::Hinten) {
+                erste = !mass.aussen(p);
+            } else {
+                const auto& st = erste_kante.stuetzen;
+                const auto s = std::find_if(st.begin(), st.end(), [&](const Stuetze& s) { return nah(s.winkel, a); });
+                erste = s != st.end() && std::fabs(p[0] - s->x) < kGleichesX;
+            }
+            proben[erste ? 0 : 1].emplace_back(a, i);
+        }
+    }
+    const auto belegt = static_cast<std::size_t>(!proben[0].empty()) + static_cast<std::size_t>(!proben[1].empty());
+    if (belegt != 2) return format_fehler(text::f("Flanke {} liefert {} Kanten statt 2", name(flanke), belegt));
+    for (std::size_t e = 0; e < 2; ++e) {
+        // Two vertices are the least to take texture and basis from.
+        if (proben[e].size() < 2) {
+            return format_fehler(text::f("Flanke {} hat an Kante {} nur {} Vertex", name(flanke),
+                                         kKantennamen[(static_cast<std::size_t>(flanke) + e) % 4], proben[e].size()));
+        }
+        std::stable_sort(proben[e].begin(), proben[e].end(),
+                         [](const Probe& a, const Probe& b) { return a.first < b.first; });
+    }
+    return proben;
+}
+
+// n + 1 new vertices along the arc, appended to `vertices`: texture
+// coordinates and bases from the two samples around each one's angle.
+std::vector<std::uint16_t> kantenring(const Bogen& bogen, const std::vector<Probe>& proben,
+                                      const std::vector<Vertex>& alt, std::uint32_t n, std::vector<Vertex>& vertices) {
+    const float a0 = bogen.stuetzen.front().winkel;
+    const float a_ende = bogen.stuetzen.back().winkel;
+    std::vector<std::uint16_t> ring;
+    for (std::uint32_t s = 0; s <= n; ++s) {
+        const float t = static_cast<float>(s) / static_cast<float>(n);
+        const float winkel = a0 + t * (a_ende - a0);
+        std::size_t k = 0;
+        while (k + 2 < proben.size() && proben[k + 1].first < winkel) ++k;
+        // Seam twins share an angle: the first of them is taken.
+        float w = 0.0f;
+        if (proben[k + 1].first != proben[k].first) {
+            w = (winkel - proben[k].first) / (proben[k + 1].first - proben[k].first);
+            if (!(w > 0.0f)) w = 0.0f;
+            if (w > 1.0f) w = 1.0f;
+        }
+        const Vertex& va = alt[proben[k].second];
+        const Vertex& vb = alt[proben[k + 1].second];
+        const auto basis =
+            basis_misch({va.tangente, va.binormale, va.normale}, {vb.tangente, vb.binormale, vb.normale}, w);
+        Vertex v;
+        v.position = bogen.punkt(t);
+        v.u = va.u + w * (vb.u - va.u);
+        v.v = va.v + w * (vb.v - va.v);
+        v.tangente = basis[0];
+        v.binormale = basis[1];
+        v.normale = basis[2];
+        // A list past 65536 vertices wraps here, but the topology change
+        // refuses it before anything is committed.
+        ring.push_back(static_cast<std::uint16_t>(vertices.size()));
+        vertices.push_back(v);
+    }
+    return ring;
+}
+
+}  // namespace
+
+Vektor Bogen::punkt(float t) const {
+    if (stuetzen.empty()) return {0, cy + radius, cz};
+    const float a0 = stuetzen.front().winkel;
+    const float a = a0 + t * (stuetzen.back().winkel - a0);
+    float x = stuetzen.front().x;
+    if (const std::size_t m = stuetzen.size(); m > 1) {
+        std::size_t s = m - 2;
+        for (std::size_t i = 0; i < m; ++i) {
+            if (stuetzen[i].winkel > a) {
+                s = i == 0 ? 0 : i - 1;
+                break;
+            }
+        }
+        const float p1 = stuetzen[s].x;
+        const float p2 = stuetzen[s + 1].x;
+        const float p0 = s == 0 ? 2.0f * p1 - p2 : stuetzen[s - 1].x;
+        const float p3 = s + 2 < m ? stuetzen[s + 2].x : 2.0f * p2 - p1;
+        // Written so that supports sharing an angle (0 / 0) give u = 0.
+        float u = (a - stuetzen[s].winkel) / (stuetzen[s + 1].winkel - stuetzen[s].winkel);
+        if (!(u > 0.0f)) u = 0.0f;
+        if (u > 1.0f) u = 1.0f;
+        x = 0.5f * (2.0f * p1 + (p2 - p0) * u + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u * u +
+                    (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * u * u * u);
+    }
+    const float b = a * kBogen;
+    return {x, cy + radius * vektor::kosinus(b), cz + radius * vektor::sinus(b)};
+}
+
+staticmesh::Ergebnis<Umbauzahlen> runde_buegel(StaticMesh& mesh, std::uint32_t n) {
+    if (n < 8 || n > 160) return format_fehler(text::f("{} Segmente: der Buegel braucht zwischen 8 und 160", n));
+    const auto& alt = mesh.vertices;
+    const std::size_t dreiecke = mesh.indizes.size() / 3;
+    const auto ecke = [&](std::size_t d, int k) -> std::uint16_t { return mesh.indizes[3 * d + k]; };
+
+    // The hoop: the triangles wholly in its box, and their corners.
+    const auto im_kasten = [&](std::uint16_t i) {
+        if (i >= alt.size()) return false;
+        const auto& p = alt[i].position;
+        return p[2] >= kBuegelUnten && p[0] >= kBuegelVon && p[0] <= kBuegelBis;
+    };
+    std::vector<std::uint32_t> buegel;
+    std::vector<bool> ist_buegel(dreiecke, false);
+    for (std::size_t d = 0; d < dreiecke; ++d) {
+        if (im_kasten(ecke(d, 0)) && im_kasten(ecke(d, 1)) && im_kasten(ecke(d, 2))) {
+            buegel.push_back(zahl32(d));
+            ist_buegel[d] = true;
+        }
+    }
+    if (buegel.size() != kBuegelDreiecke) {
+        return format_fehler(
+            text::f("Buegel hat {} statt {} Dreiecke -- Modell nicht wie erwartet", buegel.size(), kBuegelDreiecke));
+    }
+    std::vector<bool> am_buegel(alt.size(), false);
+    for (auto d : buegel) {
+        for (int k = 0; k < 3; ++k) am_buegel[ecke(d, k)] = true;
+    }
+    Buegelpunkte punkte;
+    std::vector<Punkt> quer;
+    for (std::uint32_t i = 0; i < alt.size(); ++i) {
+        if (!am_buegel[i]) continue;
+        const auto& p = alt[i].position;
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+            return format_fehler(text::f("Vertex {} des Buegels liegt nicht im Endlichen", i));
+        }
+        punkte.lagen.push_back(p);
+        quer.push_back({p[1], p[2]});
+    }
+    // Only the feet may be shared with the body.
+    for (std::size_t d = 0; d < dreiecke; ++d) {
+        if (ist_buegel[d]) continue;
+        for (int k = 0; k < 3; ++k) {
+            const auto i = ecke(d, k);
+            if (i < alt.size() && am_buegel[i] && alt[i].position[2] > kFussHoehe) {
+                return format_fehler(text::f("Vertex {} haengt am Buegel und an Dreieck {}", i, d));
+            }
+        }
+    }
+
+    const Buegelmass mass = vermessen(quer);
+    std::array<std::vector<std::uint32_t>, 4> flanken;
+    for (auto d : buegel) {
+        const auto f = flanke_von(alt[ecke(d, 0)].position, alt[ecke(d, 1)].position, alt[ecke(d, 2)].position, mass);
+        flanken[static_cast<std::size_t>(f)].push_back(d);
+    }
+    for (std::size_t f = 0; f < 4; ++f) {
+        if (flanken[f].empty()) return format_fehler(text::f("Flanke {} ist leer", kFlankennamen[f]));
+    }
+    for (const auto& p : punkte.lagen) {
+        punkte.winkel.push_back(mass.winkel(p));
+        punkte.aussen.push_back(mass.aussen(p));
+    }
+    VERSUCH(boegen, boegen_messen(punkte, mass));
+    auto vertices = fuesse_setzen(alt, punkte, boegen);
+
+    // Each face: a ring of new vertices along each of its edges' arcs, and a
+    // strip between the two rings, every triangle turned to face out.
+    std::vector<std::uint16_t> neu;
+    for (std::size_t f = 0; f < 4; ++f) {
+        const auto flanke = static_cast<Flanke>(f);
+        VERSUCH(proben, proben_sammeln(flanke, mesh, flanken[f], boegen[f], mass));
+        const auto e = kantenring(boegen[f], proben[0], alt, n, vertices);
+        const auto o = kantenring(boegen[(f + 1) % 4], proben[1], alt, n, vertices);
+        const auto nimm = [&](std::uint16_t a, std::uint16_t b, std::uint16_t c) {
+            const auto& p0 = vertices[a].position;
+            const auto normale =
+                vektor::kreuz(vektor::minus(vertices[b].position, p0), vektor::minus(vertices[c].position, p0));
+            if (vektor::punkt(normale, blickrichtung(flanke, p0, mass)) > 0.0f) std::swap(b, c);
+            dreieck(neu, a, b, c);
+        };
+        for (std::uint32_t i = 0; i < n; ++i) {
+            nimm(e[i], e[i + 1], o[i + 1]);
+            nimm(e[i], o[i + 1], o[i]);
+        }
+    }
+    // Broken texture coordinates or a hoop too large for floats would reach
+    // the new vertices.
+    for (std::size_t i = alt.size(); i < vertices.size(); ++i) {
+        const auto& v = vertices[i];
+        for (float c : {v.position[0], v.position[1], v.position[2], v.u, v.v}) {
+            if (!std::isfinite(c)) return format_fehler(text::f("Buegel ergibt Vertex {} nicht im Endlichen", i));
+        }
+    }
+    return festschreiben(mesh, std::move(vertices), neu, buegel, kBuegelSegmente, [n](const StaticMesh&) { return n; });
 }
 
 }  // namespace waffen

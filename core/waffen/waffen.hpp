@@ -39,8 +39,6 @@ struct Umbauzahlen {
 staticmesh::Ergebnis<Umbauzahlen> runde_muendung_schonend(staticmesh::StaticMesh& mesh, std::uint32_t seiten);
 // "FN57_SAM_Frame": the suppressor tube with a cap at either end.
 staticmesh::Ergebnis<Umbauzahlen> runde_pistole(staticmesh::StaticMesh& mesh, std::uint32_t seiten);
-// "FN2000_SAM_ReflexSight": the hoop rebuilt rounded.
-staticmesh::Ergebnis<Umbauzahlen> runde_buegel(staticmesh::StaticMesh& mesh, std::uint32_t segmente);
 
 // Checks that entry i of the ring (vertex indices in `vertices`, which the
 // caller guarantees) sits within 1 degree of its slot at 180 - 360 i / m
@@ -101,5 +99,51 @@ std::uint32_t pistole_seiten(const staticmesh::StaticMesh& mesh);
 bool muendung_ist_original(const staticmesh::StaticMesh& mesh);
 // Both suppressor rings of "FN57_SAM_Frame" still six-sided.
 bool pistole_ist_original(const staticmesh::StaticMesh& mesh);
+
+// The rounded sight hoop of "FN2000_SAM_ReflexSight".
+
+// The hoop's four faces and the four edges of its rectangular cross-section;
+// face F lies between edge F and edge (F + 1) mod 4.
+enum class Flanke : std::uint8_t { Aussen = 0, Vorn = 1, Innen = 2, Hinten = 3 };
+enum class Kante : std::uint8_t { HintenAussen = 0, VornAussen = 1, VornInnen = 2, HintenInnen = 3 };
+
+// A support point of an edge: its angle about the hoop centre in degrees
+// (-90 .. 270, so the arch over the top is continuous) and its x.
+struct Stuetze {
+    float winkel = 0;
+    float x = 0;
+    bool operator==(const Stuetze&) const = default;
+};
+
+// The arc an edge becomes: constant radius about (cy, cz) in the (y, z)
+// plane over the angle range of its support points (sorted by angle), its x
+// following theirs.
+struct Bogen {
+    std::vector<Stuetze> stuetzen;
+    float radius = 0;
+    float cy = 0;
+    float cz = 0;
+
+    // The point at t (0 .. 1) of the way from the first support angle to the
+    // last: x by a uniform Catmull-Rom curve through the supports' x (the
+    // ends continued straight), so t = 0 and t = 1 give the first and last
+    // support's x. One support gives its x throughout; an arc without
+    // supports the point at angle 0 with x 0.
+    staticmesh::Vektor punkt(float t) const;
+};
+
+// Rebuilds the shipped hoop (32 triangles above z 2.13 within x 4.4 .. 6.4,
+// four faces of four segments) as a smooth arch of `segmente` (8 .. 160)
+// segments: each edge becomes an arc through the measured centre, its x
+// following the shipped edge, each face a strip of 2 segmente triangles
+// between its two arcs, with its own 2 (segmente + 1) new vertices taking
+// texture coordinates and tangent bases from the face's shipped vertices.
+// The feet where the hoop stands on the body (at or below z 2.18), and every
+// vertex at their places, move onto the arcs' ends; nothing else that the
+// mesh has changes. The first 32 new triangles overwrite the shipped hoop's,
+// the rest are appended. A mesh that does not look as shipped (also one
+// already rounded) is refused unchanged with a Format error. The counts'
+// sides are the segments: 4 before, `segmente` after.
+staticmesh::Ergebnis<Umbauzahlen> runde_buegel(staticmesh::StaticMesh& mesh, std::uint32_t segmente);
 
 }  // namespace waffen

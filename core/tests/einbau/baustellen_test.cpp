@@ -10,33 +10,18 @@ namespace {
 
 using einbau::Baustellen;
 
-// The error text of a result: a text itself, or a mesh error's display text.
+// The error text of a result.
 template <class T>
 std::string fehlertext(const std::expected<T, std::string>& r) {
     return r ? std::string() : r.error();
 }
-template <class T>
-std::string fehlertext(const std::expected<T, staticmesh::MeshFehler>& r) {
-    return r ? std::string() : r.error().anzeige();
-}
 
 TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
     const Baustellen b;
-    staticmesh::StaticMesh mesh;
     const upkg::Paket paket;
     const dasam::DaHaut haut{{skelett::RenderVertex{}}, {}};
     const std::vector<std::pair<std::string, std::function<std::string()>>> faelle{
-        {"runde_buegel", [&] { return fehlertext(b.runde_buegel(mesh, 64)); }},
-        {"service_zerlegen", [&] { return fehlertext(b.service_zerlegen("x")); }},
-        {"ocp_anpassen", [&] { return fehlertext(b.ocp_anpassen(mesh, 0.5f)); }},
-        {"service_atlas_bauen", [&] { return fehlertext(b.service_atlas_bauen("x", {})); }},
-        {"da_google_vorbereiten", [&] { return fehlertext(b.da_google_vorbereiten({})); }},
-        {"brille_plan", [&] { return fehlertext(b.brille_plan({})); }},
-        {"paket_veredeln_ausser",
-         [&] { return fehlertext(b.paket_veredeln_ausser({}, 2, 2, nullptr, 0.3f, nullptr, nullptr, {})); }},
         {"verpflanzen", [&] { return fehlertext(b.verpflanzen({}, paket, haut, {}, {}, std::nullopt)); }},
-        {"brille_paket_bauen",
-         [&] { return fehlertext(b.brille_paket_bauen({}, 2, 2, std::nullopt, 0.3f, std::nullopt, nullptr, {}, b)); }},
     };
     for (const auto& [name, aufruf] : faelle) {
         SCOPED_TRACE(name);

@@ -4,7 +4,6 @@
 
 #include "einbau/baustellen.hpp"
 #include "einbau/einbau.hpp"
-#include "formate/textur.hpp"
 #include "formate/upkg.hpp"
 #include "kit/fiveseven.hpp"
 #include "kit/mesh.hpp"
@@ -61,14 +60,8 @@ TEST(FiveSevenEinbau, StufeVierUndZurueck) {
     for (const auto& v : mesh("FN57_SAM_Glow").vertices) glow_y.push_back(v.position[1]);
     EXPECT_EQ(glow_y, (std::vector<float>{1.71f, 1.71f, 2.3f, 2.3f}));
 
-    const auto texturen = spiel.eintrag(kit::WAFFENTEXTUREN);
-    const auto tp = upkg::Paket::lese(texturen).value();
-    for (const char* name : {"FN57_SAM_D", "FN57_SAM_N", "FN57_SAM_S"}) {
-        const auto t = textur::lese(tp.objekt_daten(texturen, tp.finde_export(name).value()).value(), tp.namen);
-        ASSERT_TRUE(t) << name;
-        EXPECT_EQ(t->usize, 2048u) << name;
-        EXPECT_EQ(t->vsize, 2048u) << name;
-    }
+    const std::pair<std::uint32_t, std::uint32_t> kante{2048, 2048};
+    EXPECT_EQ(kit::pistolenblatt_kanten(spiel.eintrag(kit::WAFFENTEXTUREN)), (std::array{kante, kante, kante}));
 
     ASSERT_TRUE(einbau::ausbauen_aus_container(spiel.lage()));
     ASSERT_TRUE(einbau::test_zuruecknehmen(spiel.lage()));

@@ -10,6 +10,7 @@
 #include "formate/upkg.hpp"
 #include "kit/dagent.hpp"
 #include "kit/spiel.hpp"
+#include "kit/waffenmeshes.hpp"
 #include "kit/waffenpaket.hpp"
 
 using einbau::Baustellen;
@@ -33,7 +34,7 @@ const std::vector<std::string> kMaterialien = {"FN2000_SAM_Frame", "FN2000_SAM_F
 // The game's weapon package: the meshes in a row along x, a texture between
 // them; the mount surrounds the point it is folded into and the glow's
 // bounds take it lifted. `daneben`: this mesh's mark points wrong.
-kit::Bytes waffenpaket(std::string_view daneben = {}) {
+std::vector<kit::WaffenObjekt> waffenobjekte(std::string_view daneben = {}) {
     std::vector<kit::WaffenObjekt> objekte;
     for (std::size_t i = 0; i < kMeshes.size(); ++i) {
         const auto& name = kMeshes[i];
@@ -46,7 +47,11 @@ kit::Bytes waffenpaket(std::string_view daneben = {}) {
         objekte.push_back({name, bau, {}, name == daneben ? 12345u : 0u});
         if (i == 3) objekte.push_back({"FN2000_SAM_Blatt", std::nullopt, {9, 8, 7, 6}});
     }
-    return kit::waffenpaket(objekte, kMaterialien);
+    return objekte;
+}
+
+kit::Bytes waffenpaket(std::string_view daneben = {}) {
+    return kit::waffenpaket(waffenobjekte(daneben), kMaterialien);
 }
 
 // A Double Agent part: a square of two triangles at x, u and v in whole
@@ -606,6 +611,60 @@ TEST(BauePaketWachsend, EinbauMitDemEchtenDaempferUndAusbau) {
     EXPECT_EQ(sections[0].material, -1);  // FN2000new: FN2000_SAM_Frame
     EXPECT_EQ(sections[1].material, -2);  // FN2000a: FN2000_SAM_FCS
     EXPECT_EQ(sections[2].material, -2);  // the suppressor, on the barrel's FN2000a
+
+    const auto zurueck = einbau::ausbauen_aus_container(spiel.lage());
+    ASSERT_TRUE(zurueck.has_value()) << zurueck.error();
+    EXPECT_EQ(spiel.container(), vorher);
+}
+
+TEST(BauePaketWachsend, StufeZweiMitDenEchtenBauernUndAusbau) {
+    // Stage 2 through the real roundings, details and taboo boxes with only
+    // the bevel faked: both frames and the sight are the kit's shipped-like
+    // meshes, every job runs, and the restore puts the shipped container back.
+    auto objekte = waffenobjekte();
+    for (auto& o : objekte) {
+        if (o.name == "FN2000_SAM_Frame") o.mesh = kit::gewehrrahmen();
+        if (o.name == "FN57_SAM_Frame") o.mesh = kit::pistolenrahmen();
+        if (o.name == "FN2000_SAM_ReflexSight") o.mesh = kit::reflexvisier();
+    }
+    kit::UmdBau bau = kit::standard_container();
+    bau.teile[0].daten = kit::waffenpaket(objekte, kMaterialien);  // kit::WAFFENPAKET
+    const kit::Spiel spiel(bau);
+    const auto vorher = spiel.container();
+    Baustellen b;
+    std::vector<std::string> fasen;
+    b.fase_mit_tabu = [&](StaticMesh& m, float, std::uint32_t, float,
+                          std::span<const geometrie::Kasten> tabu) -> staticmesh::Ergebnis<> {
+        fasen.push_back(text::f("{} {}", m.vertices.size(), tabu.size()));
+        return {};
+    };
+
+    const auto r = einbau::einbauen_wachsend(spiel.lage(), wunsch(2, true, true), b);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_EQ(jobs(*r), (std::vector<std::string>{"FN2000_SAM_Frame", "FN57_SAM_Frame", "FN2000_SAM_ReflexSight",
+                                                  "FN57_SAM_Slide", "FN2000_SAM_Grip", "FN57_SAM_Mag",
+                                                  "FN57_SAM_OCPMK2", "FN2000_SAM_Stock", "FN2000_SAM_Scope_MK2"}));
+    // Rounding plus details: the muzzle +54 and 18 ribs with the collar
+    // (176 vertices, 276 triangles); the suppressor +48 and frame v2 (88,
+    // 144); the hoop 8 * 48 + 8 vertices and 8 * 48 triangles, 32 of them in
+    // the shipped hoop's places; slide v2 (280, 420); the grip (28, 44).
+    for (const char* zeile : {"FN2000_SAM_Frame: 30 -> 260 Vertices, 30 -> 360 Dreiecke,",
+                              "FN57_SAM_Frame: 34 -> 170 Vertices, 32 -> 224 Dreiecke,",
+                              "FN2000_SAM_ReflexSight: 51 -> 443 Vertices, 53 -> 405 Dreiecke,",
+                              "FN57_SAM_Slide: 4 -> 284 Vertices, 2 -> 422 Dreiecke,",
+                              "FN2000_SAM_Grip: 4 -> 32 Vertices, 2 -> 46 Dreiecke,"}) {
+        EXPECT_EQ(std::count_if(r->begin(), r->end(), [&](const auto& z) { return z.starts_with(zeile); }), 1) << zeile;
+    }
+    // Each bevel gets the built mesh and its real taboo boxes.
+    EXPECT_EQ(fasen, (std::vector<std::string>{"260 0", "170 2", "284 1", "32 0", "4 0", "4 1", "4 0", "4 1"}));
+    auto gerundet = kit::als_mesh(kit::reflexvisier());
+    ASSERT_TRUE(waffen::runde_buegel(gerundet, 48).has_value());
+    const auto visier = mesh(spiel.eintrag(kit::WAFFENPAKET), "FN2000_SAM_ReflexSight");
+    ASSERT_EQ(visier.vertices.size(), gerundet.vertices.size());
+    for (std::size_t i = 0; i < visier.vertices.size(); ++i) {
+        EXPECT_EQ(visier.vertices[i].position, gerundet.vertices[i].position) << i;
+    }
+    EXPECT_EQ(visier.indizes, gerundet.indizes);
 
     const auto zurueck = einbau::ausbauen_aus_container(spiel.lage());
     ASSERT_TRUE(zurueck.has_value()) << zurueck.error();

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "formate/textur.hpp"
+#include "formate/upkg.hpp"
 #include "kit/einbau_spiel.hpp"
 #include "kit/hud.hpp"
 #include "kit/obj.hpp"
@@ -100,6 +102,20 @@ UmdBau fiveseven_spiel() {
                                          blatt("FN57_SAM_N", {128, 128, 255, 255}, 64, 64),
                                          blatt("FN57_SAM_S", {40, 40, 40, 255}, 64, 64)});
     return bau;
+}
+
+std::array<std::pair<std::uint32_t, std::uint32_t>, 3> pistolenblatt_kanten(std::span<const std::uint8_t> paket) {
+    std::array<std::pair<std::uint32_t, std::uint32_t>, 3> aus{};
+    const auto p = upkg::Paket::lese(paket);
+    if (!p) return aus;
+    const std::array<const char*, 3> namen{"FN57_SAM_D", "FN57_SAM_N", "FN57_SAM_S"};
+    for (std::size_t i = 0; i < namen.size(); ++i) {
+        const auto index = p->finde_export(namen[i]);
+        const auto daten = index ? p->objekt_daten(paket, *index) : std::nullopt;
+        if (!daten) continue;
+        if (const auto t = textur::lese(*daten, p->namen)) aus[i] = {t->usize, t->vsize};
+    }
+    return aus;
 }
 
 }  // namespace kit

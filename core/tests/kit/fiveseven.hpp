@@ -21,7 +21,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "basis/wunsch.hpp"
 #include "formate/bild.hpp"
@@ -53,5 +56,9 @@ einbau::Buendel fiveseven_gruppe();
 // "FN57_SAM_Frame", "_Slide", "_Mag", "_OCPMK2" and "_Glow" and whose weapon
 // texture package holds "FN57_SAM_D", "_N" and "_S" (64², DXT1).
 UmdBau fiveseven_spiel();
+
+// USize and VSize of "FN57_SAM_D", "_N" and "_S" in a weapon texture
+// package; (0, 0) for one missing or unreadable.
+std::array<std::pair<std::uint32_t, std::uint32_t>, 3> pistolenblatt_kanten(std::span<const std::uint8_t> paket);
 
 }  // namespace kit

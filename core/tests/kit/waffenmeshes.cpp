@@ -155,6 +155,105 @@ MeshBau gewehrrahmen() {
     return bau;
 }
 
+MeshBau reflexvisier() {
+    constexpr float kCz = 1.9f;
+    constexpr float kFussZ = 2.159f;
+    constexpr float kSenke = 0.004f;
+    MeshBau bau;
+    const auto k = kiste(bau, {3, -1.5f, 0}, {8, 1.5f, 2});
+    k.vorne(bau);
+    // Edge e: rear outer, front outer, front inner, rear inner; face f lies
+    // between edges f and f + 1. Each radius spans the arch from foot to foot
+    // in four equal steps.
+    const auto radius = [](int e) { return e == 0 || e == 1 ? 1.1f : 0.9f; };
+    const auto winkel = [&](int e, int j) {
+        const float r = radius(e);
+        const float h = kFussZ - kCz;
+        const float a0 = vektor::arkustangens2(h, std::sqrt(r * r - h * h));
+        return a0 + static_cast<float>(j) * (3.1415927f - 2.0f * a0) / 4.0f;
+    };
+    const auto lage = [&](int e, int j) -> staticmesh::Vektor {
+        const float a = winkel(e, j);
+        const float s = vektor::sinus(a);
+        const float x = e == 0 || e == 3 ? 4.6f + 0.15f * s : 6.1f - 0.1f * s;
+        const float senke = j == 0 || j == 4 ? kSenke : 0.0f;
+        return {x, radius(e) * vektor::kosinus(a), kCz + radius(e) * s - senke};
+    };
+    // Outwards from each face at angle a.
+    const auto aussen = [](int f, float a) -> staticmesh::Vektor {
+        const float c = vektor::kosinus(a);
+        const float s = vektor::sinus(a);
+        switch (f) {
+            case 0:
+                return {0, c, s};
+            case 1:
+                return {1, 0, 0};
+            case 2:
+                return {0, -c, -s};
+            default:
+                return {-1, 0, 0};
+        }
+    };
+    std::array<std::array<std::array<std::uint16_t, 5>, 2>, 4> ring{};  // face, edge of the face, j
+    std::array<std::uint16_t, 5> zwilling{};
+    for (int f = 0; f < 4; ++f) {
+        for (int n = 0; n < 5; ++n) {
+            const int j = f < 2 ? n : 4 - n;
+            for (int e = 0; e < 2; ++e) {
+                const float a = winkel((f + e) % 4, j);
+                const staticmesh::Vektor tangente{0, -vektor::sinus(a), vektor::kosinus(a)};
+                Vertex p;
+                p.position = lage((f + e) % 4, j);
+                p.u = 0.25f * static_cast<float>(f) + 0.125f * static_cast<float>(e);
+                p.v = 0.125f * static_cast<float>(j);
+                p.tangente = packe(tangente);
+                p.normale = packe(aussen(f, a));
+                p.binormale = packe(vektor::kreuz(aussen(f, a), tangente));
+                ring[f][e][j] = static_cast<std::uint16_t>(bau.vertices.size());
+                bau.vertices.push_back(p);
+                if (f == 0 && (e == 0 ? j == 0 : j == 4)) {
+                    p.u += 0.0625f;
+                    zwilling[j] = static_cast<std::uint16_t>(bau.vertices.size());
+                    bau.vertices.push_back(p);
+                }
+            }
+        }
+    }
+    // Each triangle turned so that (P2 - P0) x (P1 - P0) faces out.
+    const auto nach_aussen = [&](int f, float a, std::uint16_t p0, std::uint16_t p1, std::uint16_t p2) {
+        const auto& q0 = bau.vertices[p0].position;
+        const auto n =
+            vektor::kreuz(vektor::minus(bau.vertices[p2].position, q0), vektor::minus(bau.vertices[p1].position, q0));
+        if (vektor::punkt(n, aussen(f, a)) < 0) std::swap(p1, p2);
+        tri(bau, p0, p1, p2);
+    };
+    for (int f = 0; f < 4; ++f) {
+        const auto& e = ring[f][0];
+        const auto& o = ring[f][1];
+        for (int j = 0; j < 4; ++j) {
+            const float a = 0.5f * (winkel(f, j) + winkel(f, j + 1));
+            nach_aussen(f, a, e[j], e[j + 1], o[j + 1]);
+            // The outer face's texture seam cuts its first and last segment.
+            nach_aussen(f, a, f == 0 && j == 0 ? zwilling[0] : e[j], f == 0 && j == 3 ? zwilling[4] : o[j + 1], o[j]);
+        }
+    }
+    k.hinten(bau);
+    // The feet on the box's top corners at their side (+y at the start).
+    for (int f = 0; f < 4; ++f) {
+        for (int j : {0, 4}) {
+            const auto ecke_oben = static_cast<std::uint16_t>(k.erste + 4 + (j == 0 ? 2 : 0));
+            tri(bau, ring[f][0][j], ring[f][1][j], ecke_oben);
+        }
+    }
+    auto auf_fuss = bau.vertices[ring[0][0][0]];
+    auf_fuss.u = 0.9f;
+    bau.vertices.push_back(auf_fuss);
+    tri(bau, static_cast<std::uint16_t>(bau.vertices.size() - 1), static_cast<std::uint16_t>(k.erste + 6),
+        static_cast<std::uint16_t>(k.erste + 7));
+    abschliessen(bau, k.erste);
+    return bau;
+}
+
 staticmesh::StaticMesh als_mesh(const MeshBau& bau) { return staticmesh::StaticMesh::lese(static_mesh(bau)).value(); }
 
 }  // namespace kit

@@ -1,5 +1,5 @@
-// The tube roundings, side counts and taboo boxes on the kit's shipped-like
-// weapon meshes, and the detail geometry.
+// The tube and hoop roundings, side counts and taboo boxes on the kit's
+// shipped-like weapon meshes, and the detail geometry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +46,57 @@ std::string fehlertext(const staticmesh::Ergebnis<waffen::Umbauzahlen>& r) {
     return format ? format->text : r.error().debug();
 }
 
+// Indices in range, positions and texture coordinates finite.
+void heil(const StaticMesh& m) {
+    for (auto i : m.indizes) ASSERT_LT(i, m.vertices.size());
+    for (const auto& v : m.vertices) {
+        for (float c : {v.position[0], v.position[1], v.position[2], v.u, v.v}) ASSERT_TRUE(std::isfinite(c));
+    }
+}
+
+// The triangles that changed or came since `alt`.
+std::vector<std::size_t> neue_dreiecke(const StaticMesh& alt, const StaticMesh& m) {
+    std::vector<std::size_t> aus;
+    for (std::size_t d = 0; d < m.indizes.size() / 3; ++d) {
+        if (d >= alt.indizes.size() / 3 ||
+            !std::equal(m.indizes.begin() + 3 * d, m.indizes.begin() + 3 * d + 3, alt.indizes.begin() + 3 * d)) {
+            aus.push_back(d);
+        }
+    }
+    return aus;
+}
+
+// A triangle's face normal (P2 - P0) x (P1 - P0) and its centre.
+struct Flaeche {
+    Vektor normale;
+    Vektor mitte;
+};
+Flaeche flaeche(const StaticMesh& m, std::size_t d) {
+    const auto& p0 = m.vertices[m.indizes[3 * d]].position;
+    const auto& p1 = m.vertices[m.indizes[3 * d + 1]].position;
+    const auto& p2 = m.vertices[m.indizes[3 * d + 2]].position;
+    return {vektor::kreuz(vektor::minus(p2, p0), vektor::minus(p1, p0)),
+            vektor::durch(vektor::plus(vektor::plus(p0, p1), p2), 3)};
+}
+
+// How often each directed edge of the triangles is walked, its ends keyed by
+// round(c * 2048).
+using Schluessel = std::array<std::int64_t, 3>;
+using Kanten = std::map<std::pair<Schluessel, Schluessel>, int>;
+Kanten kanten(const StaticMesh& m, const std::vector<std::size_t>& dreiecke) {
+    const auto schluessel = [&](std::uint16_t i) {
+        Schluessel s;
+        for (int a = 0; a < 3; ++a) s[a] = zahl::gerundet<std::int64_t>(m.vertices[i].position[a] * 2048);
+        return s;
+    };
+    Kanten aus;
+    for (auto d : dreiecke) {
+        for (int k = 0; k < 3; ++k)
+            ++aus[{schluessel(m.indizes[3 * d + k]), schluessel(m.indizes[3 * d + (k + 1) % 3])}];
+    }
+    return aus;
+}
+
 TEST(Rohrrundung, SeitenzahlVorDemMesh) {
     for (std::uint32_t n : {0u, 6u, 15u, 102u}) {
         StaticMesh leer;
@@ -90,46 +141,25 @@ TEST(Rohrrundung, NachDerRundung) {
 
         ASSERT_GE(m.vertices.size(), alt.vertices.size());
         EXPECT_TRUE(std::equal(alt.vertices.begin(), alt.vertices.end(), m.vertices.begin()));
-        for (auto i : m.indizes) ASSERT_LT(i, m.vertices.size());
-        for (const auto& v : m.vertices) {
-            for (float c : {v.position[0], v.position[1], v.position[2], v.u, v.v}) ASSERT_TRUE(std::isfinite(c));
-        }
+        heil(m);
 
         // The triangles that changed or came: the tube's.
-        std::vector<std::size_t> rohrdreiecke;
-        for (std::size_t d = 0; d < m.indizes.size() / 3; ++d) {
-            if (d >= alt.indizes.size() / 3 || !std::equal(m.indizes.begin() + 3 * d, m.indizes.begin() + 3 * d + 3,
-                                                           alt.indizes.begin() + 3 * d)) {
-                rohrdreiecke.push_back(d);
-            }
-        }
+        const auto rohrdreiecke = neue_dreiecke(alt, m);
         EXPECT_EQ(rohrdreiecke.size(), m.indizes.size() / 3 - alt.indizes.size() / 3 + rohr->rohrdreiecke);
-
-        using Schluessel = std::array<std::int64_t, 3>;
-        std::map<std::pair<Schluessel, Schluessel>, int> kanten;
-        const auto schluessel = [&](std::uint16_t i) {
-            Schluessel s;
-            for (int a = 0; a < 3; ++a) s[a] = zahl::gerundet<std::int64_t>(m.vertices[i].position[a] * 2048);
-            return s;
-        };
         for (auto d : rohrdreiecke) {
-            const std::array<std::uint16_t, 3> e{m.indizes[3 * d], m.indizes[3 * d + 1], m.indizes[3 * d + 2]};
-            const auto& p0 = m.vertices[e[0]].position;
-            const auto& p1 = m.vertices[e[1]].position;
-            const auto& p2 = m.vertices[e[2]].position;
-            const auto n = vektor::kreuz(vektor::minus(p2, p0), vektor::minus(p1, p0));
-            const auto mitte = vektor::durch(vektor::plus(vektor::plus(p0, p1), p2), 3);
-            if (p0[0] == p1[0] && p1[0] == p2[0]) {
+            const auto [n, mitte] = flaeche(m, d);
+            const auto& p0 = m.vertices[m.indizes[3 * d]].position;
+            if (n[1] == 0 && n[2] == 0) {
                 EXPECT_GT(n[0] * (p0[0] == rohr->x_a ? -1.0f : 1.0f), 0) << "Deckel " << d;
             } else {
                 EXPECT_GT(n[1] * (mitte[1] - rohr->cy) + n[2] * (mitte[2] - rohr->cz), 0) << "Wand " << d;
             }
-            for (int k = 0; k < 3; ++k) ++kanten[{schluessel(e[k]), schluessel(e[(k + 1) % 3])}];
         }
         if (rohr == &kPistole) {
-            for (const auto& [kante, anzahl] : kanten) {
+            const auto k = kanten(m, rohrdreiecke);
+            for (const auto& [kante, anzahl] : k) {
                 EXPECT_EQ(anzahl, 1);
-                EXPECT_EQ(kanten.count({kante.second, kante.first}), 1u);
+                EXPECT_EQ(k.count({kante.second, kante.first}), 1u);
             }
         }
     }
@@ -214,20 +244,23 @@ TEST(Rohrrundung, Ablehnungen) {
     }
 }
 
+// Every bit of the mesh's vertices and indices into an FNV-1a digest.
+void einrechnen(std::uint32_t& pruefsumme, const StaticMesh& m) {
+    const auto nimm = [&](std::uint32_t wort) { pruefsumme = (pruefsumme ^ wort) * 16777619u; };
+    for (const auto& v : m.vertices) {
+        for (float c : {v.position[0], v.position[1], v.position[2], v.u, v.v}) nimm(std::bit_cast<std::uint32_t>(c));
+        for (std::uint32_t wort : {v.tangente, v.binormale, v.normale}) nimm(wort);
+    }
+    for (auto i : m.indizes) nimm(i);
+}
+
 // A digest over every bit of the rounded meshes: each build computes the same.
 TEST(Rohrrundung, JedeBauartRechnetGleich) {
     std::uint32_t pruefsumme = 2166136261u;
-    const auto nimm = [&](std::uint32_t wort) { pruefsumme = (pruefsumme ^ wort) * 16777619u; };
     for (const auto* rohr : {&kPistole, &kMuendung}) {
         auto m = rohr->mesh();
         ASSERT_TRUE(rohr->runden(m, 36).has_value());
-        for (const auto& v : m.vertices) {
-            for (float c : {v.position[0], v.position[1], v.position[2], v.u, v.v}) {
-                nimm(std::bit_cast<std::uint32_t>(c));
-            }
-            for (std::uint32_t wort : {v.tangente, v.binormale, v.normale}) nimm(wort);
-        }
-        for (auto i : m.indizes) nimm(i);
+        einrechnen(pruefsumme, m);
     }
     EXPECT_EQ(pruefsumme, 214602764u);
 }
@@ -363,6 +396,198 @@ TEST(FasenTabu, NurDieGenanntenMeshes) {
         {"FN57_SAM_Slid", {}},
     };
     for (const auto& [name, kaesten] : faelle) EXPECT_EQ(waffen::fasen_tabu(name), kaesten) << name;
+}
+
+// ---------------------------------------------------------------------------
+// The sight hoop.
+
+StaticMesh visier() { return kit::als_mesh(kit::reflexvisier()); }
+
+std::uint32_t anzahl(std::size_t n) { return static_cast<std::uint32_t>(n); }
+
+TEST(Bogen, CatmullRomDurchDieStuetzen) {
+    const waffen::Bogen b{{{0, 4.5f}, {90, 5.0f}, {180, 4.5f}}, 2.0f, 0.5f, 3.0f};
+    EXPECT_EQ(b.punkt(0.5f), (Vektor{5.0f, 0.5f + 2.0f * vektor::kosinus(90 * 0.017453292f), 5.0f}));
+    EXPECT_EQ(b.punkt(0)[0], 4.5f);
+    EXPECT_EQ(b.punkt(1)[0], 4.5f);
+    EXPECT_EQ(b.punkt(0), (Vektor{4.5f, 2.5f, 3.0f}));
+    // A quarter of the way from 0 to 90 degrees, the end continued straight
+    // (p0 = 4): 0.5 (9 + 1 / 4 + 1 / 16 - 1 / 64).
+    EXPECT_EQ(b.punkt(0.125f)[0], 4.6484375f);
+    // Supports sharing an angle give the first one's x, no NaN.
+    const waffen::Bogen zwei{{{10, 5.0f}, {10, 6.0f}}, 1.0f, 0, 0};
+    EXPECT_EQ(zwei.punkt(0.5f)[0], 5.0f);
+}
+
+// 8, 48 (the pipeline's default) and 64 segments: 8n + 8 new vertices, 8n
+// new triangles of which 32 take the shipped hoop's places.
+TEST(Buegel, Wachstum) {
+    for (std::uint32_t n : {8u, 48u, 64u}) {
+        auto m = visier();
+        const auto v = anzahl(m.vertices.size());
+        const auto d = anzahl(m.indizes.size() / 3);
+        const auto r = waffen::runde_buegel(m, n);
+        ASSERT_TRUE(r.has_value()) << r.error().debug();
+        EXPECT_EQ(*r, (waffen::Umbauzahlen{v, v + 8 * n + 8, d, d + 8 * n - 32, 4, n})) << n;
+    }
+}
+
+// After the rounding: old vertices keep index and data but the feet (and the
+// body vertex on one), which now sit on new hoop vertices; the triangles that
+// changed are the hoop's; the new hoop is a band closed but at its two ends,
+// every triangle facing out of the hoop's cross-section; nothing is NaN (the
+// outer face's seam twins share the angle where its arcs start); and a
+// second rounding is refused.
+TEST(Buegel, NachDerRundung) {
+    for (std::uint32_t n : {8u, 64u}) {
+        SCOPED_TRACE(n);
+        const auto alt = visier();
+        auto m = alt;
+        ASSERT_TRUE(waffen::runde_buegel(m, n).has_value());
+        heil(m);
+
+        const auto an_neuem = [&](const Vektor& p) {
+            return std::any_of(m.vertices.begin() + static_cast<std::ptrdiff_t>(alt.vertices.size()), m.vertices.end(),
+                               [&](const auto& v) { return v.position == p; });
+        };
+        std::size_t bewegt = 0;
+        for (std::size_t i = 0; i < alt.vertices.size(); ++i) {
+            auto vorher = alt.vertices[i];
+            const auto& jetzt = m.vertices[i];
+            if (vorher.position == jetzt.position) {
+                EXPECT_EQ(jetzt, vorher) << i;
+                continue;
+            }
+            ++bewegt;
+            EXPECT_LE(vorher.position[2], 2.18f) << i;
+            EXPECT_TRUE(an_neuem(jetzt.position)) << i;
+            vorher.position = jetzt.position;
+            EXPECT_EQ(jetzt, vorher) << i;
+        }
+        // Four feet at each end, each on two faces, the outer face's two seam
+        // twins and the body vertex.
+        EXPECT_EQ(bewegt, 2u * 4 * 2 + 2 + 1);
+
+        const auto buegel = neue_dreiecke(alt, m);
+        EXPECT_EQ(buegel.size(), 8u * n);
+        for (auto d : buegel) {
+            const auto [normale, mitte] = flaeche(m, d);
+            // The middle of the kit's cross-section at that angle.
+            const float a = vektor::arkustangens2(mitte[2] - 1.9f, mitte[1]);
+            const Vektor kern{5.35f + 0.025f * vektor::sinus(a), vektor::kosinus(a), 1.9f + vektor::sinus(a)};
+            EXPECT_GT(vektor::punkt(normale, vektor::minus(mitte, kern)), 0) << d;
+        }
+        const auto k = kanten(m, buegel);
+        std::size_t offen = 0;
+        for (const auto& [kante, anzahl] : k) {
+            EXPECT_EQ(anzahl, 1);
+            if (k.count({kante.second, kante.first}) == 0) ++offen;
+        }
+        EXPECT_EQ(offen, 8u);  // the four edges of the cross-section at either end
+    }
+
+    auto m = visier();
+    ASSERT_TRUE(waffen::runde_buegel(m, 8).has_value());
+    const auto vorher = m;
+    EXPECT_EQ(fehlertext(waffen::runde_buegel(m, 8)), "Buegel hat 64 statt 32 Dreiecke -- Modell nicht wie erwartet");
+    EXPECT_EQ(m, vorher);
+}
+
+// Every refusal leaves the mesh as it was.
+TEST(Buegel, Ablehnungen) {
+    // The kit stores half the box (6 triangles), then the faces' eight
+    // triangles each: outer, front, inner, rear.
+    const auto flanke = [](int f) { return 6u + 8u * static_cast<std::uint32_t>(f); };
+    const auto wenden = [](StaticMesh& m, std::uint32_t d) { std::swap(m.indizes[3 * d + 1], m.indizes[3 * d + 2]); };
+    // The inner vertices of a face (by its quarter of u) where `wo` says,
+    // pushed out to radius 1.08 about the hoop centre; a foot keeps its height.
+    const auto nach_aussen = [](StaticMesh& m, int f, auto wo) {
+        for (auto& v : m.vertices) {
+            auto& p = v.position;
+            const float dz = p[2] - 1.9f;
+            const float r = std::sqrt(p[1] * p[1] + dz * dz);
+            if (p[2] < 2.13f || r > 1.0f || v.u < 0.25f * f || v.u >= 0.25f * (f + 1) || !wo(p)) continue;
+            if (p[2] <= 2.18f) {
+                p[1] = std::copysign(std::sqrt(1.08f * 1.08f - dz * dz), p[1]);
+            } else {
+                p = {p[0], p[1] * 1.08f / r, 1.9f + dz * 1.08f / r};
+            }
+        }
+    };
+    struct Fall {
+        const char* name;
+        std::uint32_t n;
+        std::function<void(StaticMesh&)> aendern;
+        std::string fehler;
+    };
+    const Fall faelle[] = {
+        {"7 Segmente", 7, [](StaticMesh& m) { m = StaticMesh(); }, "7 Segmente: der Buegel braucht zwischen 8 und 160"},
+        {"161 Segmente", 161, [](StaticMesh& m) { m = StaticMesh(); },
+         "161 Segmente: der Buegel braucht zwischen 8 und 160"},
+        {"ein Dreieck weniger", 8,
+         [](StaticMesh& m) { m.indizes.erase(m.indizes.begin() + 18, m.indizes.begin() + 21); },
+         "Buegel hat 31 statt 32 Dreiecke -- Modell nicht wie erwartet"},
+        // Vertex 12 is the outer face's front vertex at the end of its first segment.
+        {"Koerper oben am Buegel", 8,
+         [](StaticMesh& m) {
+             m.indizes.insert(m.indizes.end(), {12, 0, 1});
+         },
+         "Vertex 12 haengt am Buegel und an Dreieck 53"},
+        {"nicht endlich", 8, [](StaticMesh& m) { m.vertices[12].position[1] = std::numeric_limits<float>::infinity(); },
+         "Vertex 12 des Buegels liegt nicht im Endlichen"},
+        {"innere Flanke umgedreht", 8,
+         [&](StaticMesh& m) {
+             for (std::uint32_t d = flanke(2); d < flanke(3); ++d) wenden(m, d);
+         },
+         "Flanke Innen ist leer"},
+        {"innere Kante mitten nach aussen", 8,
+         [&](StaticMesh& m) {
+             for (int f = 1; f < 4; ++f) nach_aussen(m, f, [](const Vektor& p) { return p[2] > 2.2f; });
+         },
+         "Kante VornInnen hat nur 2 Stuetzstellen"},
+        {"Vorderflanke ganz aussen", 8, [&](StaticMesh& m) { nach_aussen(m, 1, [](const Vektor&) { return true; }); },
+         "Flanke Vorn liefert 1 Kanten statt 2"},
+        // One front triangle keeps its way, with one inner corner; the others
+        // now look backwards.
+        {"eine Vorderflanke", 8,
+         [&](StaticMesh& m) {
+             for (std::uint32_t d = flanke(1) + 1; d < flanke(2); ++d) wenden(m, d);
+         },
+         "Flanke Vorn hat an Kante VornInnen nur 1 Vertex"},
+        {"u nicht endlich", 8, [](StaticMesh& m) { m.vertices[12].u = std::numeric_limits<float>::quiet_NaN(); },
+         "Buegel ergibt Vertex 60 nicht im Endlichen"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        auto m = visier();
+        f.aendern(m);
+        const auto vorher = m.schreibe();
+        EXPECT_EQ(fehlertext(waffen::runde_buegel(m, f.n)), f.fehler);
+        EXPECT_EQ(m.schreibe(), vorher);
+    }
+}
+
+// A hoop flat at one height (all of it feet) has no curve to fit: the
+// centre search walks off a step a round, and only its bound ends it.
+TEST(Buegel, FlacherBuegelEndet) {
+    auto m = visier();
+    for (auto& v : m.vertices) {
+        if (v.position[2] >= 2.13f) v.position[2] = 2.15f;
+    }
+    const auto vorher = m;
+    EXPECT_EQ(fehlertext(waffen::runde_buegel(m, 8)), "Flanke Vorn ist leer");
+    EXPECT_EQ(m, vorher);
+}
+
+// A digest over every bit of the rounded hoops: each build computes the same.
+TEST(Buegel, JedeBauartRechnetGleich) {
+    std::uint32_t pruefsumme = 2166136261u;
+    for (std::uint32_t n : {8u, 64u}) {
+        auto m = visier();
+        ASSERT_TRUE(waffen::runde_buegel(m, n).has_value());
+        einrechnen(pruefsumme, m);
+    }
+    EXPECT_EQ(pruefsumme, 1756698482u);
 }
 
 }  // namespace
