@@ -1,5 +1,7 @@
 #include "basis/schalter.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +50,22 @@ std::uint32_t zahl(const char* name, std::uint32_t standard) {
         if (n > 0xFFFFFFFFu) return standard;
     }
     return static_cast<std::uint32_t>(n);
+}
+
+float kommazahl(const char* name, float standard) {
+    const auto wert = text(name);
+    if (!wert) return standard;
+    std::string_view ziffern = *wert;
+    // One sign at most: from_chars takes a minus itself but no plus.
+    if (ziffern.starts_with('+')) {
+        ziffern.remove_prefix(1);
+        if (ziffern.starts_with('+') || ziffern.starts_with('-')) return standard;
+    }
+    float f = 0;
+    const char* ende = ziffern.data() + ziffern.size();
+    const auto [stelle, fehler] = std::from_chars(ziffern.data(), ende, f, std::chars_format::general);
+    if (fehler != std::errc{} || stelle != ende || !std::isfinite(f)) return standard;
+    return f;
 }
 
 }  // namespace schalter

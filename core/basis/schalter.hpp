@@ -21,4 +21,9 @@ bool gesetzt(const char* name);
 // 4294967295.
 std::uint32_t zahl(const char* name, std::uint32_t standard);
 
+// A finite decimal number such as "0.16", "-1" or "2e-1", with an optional
+// leading "+" and nothing else; `standard` when unset, invalid, out of the
+// float range, or "nan" and "inf", which would carry into a result.
+float kommazahl(const char* name, float standard);
+
 }  // namespace schalter

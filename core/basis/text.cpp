@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace text {
 
@@ -151,6 +152,15 @@ std::string utf8_verlustig(std::span<const std::uint8_t> b) {
 
 std::expected<std::string_view, std::string> utf8_text(std::span<const std::uint8_t> b) {
     for (std::size_t i = 0; i < b.size();) {
+        // Plain ASCII, the bulk of most texts, goes eight bytes at a time.
+        if (i + 8 <= b.size()) {
+            std::uint64_t acht = 0;
+            std::memcpy(&acht, b.data() + i, 8);
+            if ((acht & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const auto [laenge, gueltig] = utf8_folge(b, i);
         if (!gueltig) return std::unexpected(f("ungueltiges UTF-8 ab Byte {}", i));
         i += laenge;

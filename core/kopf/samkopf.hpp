@@ -6,11 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "basis/vektor.hpp"
@@ -255,6 +258,65 @@ Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> baue(std::span<const std
                                                             Relief* relief, float figur,
                                                             const rohre::Vorlage* vorlage);
 
+// ---- Relief from the normal map ----
+
+// The height map of a material's normal texture in the relief source: the
+// material is found by name in the texture package, its "Normal" texture
+// read, decoded and integrated once per package run into `relief.karten`.
+// None for a rigid material, an index past `materialien`, a material the
+// texture package lacks or without "Normal", and a texture that does not
+// read or decodes to no pixels.
+std::shared_ptr<const relief::Hoehenkarte> hoehenkarte(Relief& relief, const upkg::Paket& paket,
+                                                       std::span<const std::int64_t> materialien,
+                                                       std::uint16_t material);
+
+// Raises the non-rigid points along their normals by their materials'
+// height maps, relative to the median height and scaled so the spread
+// between the 1st and 99th percentile is the relief's strength, braked at
+// folds, steep edges, slits between touching layers and the snout; the
+// point of corner 0 and rigid points stay. Without a relief source, or with
+// fewer than 101 points that take a height, no point rises. Then the snout
+// is pulled back (y reduced by up to 0.55) on every mesh. Appends the
+// "Relief:" lines and the "Schnauze:" line.
+void relief_heben(Umbau& u, const upkg::Paket& paket, Relief* relief);
+
+// ---- Layer separation and separation guard ----
+
+// Pushes the points that lie only on on-top parts (housing, straps, gear)
+// out along the face skin's normal until they stand 0.02 in front of the
+// skin the stages left; a point more than 1.0 behind the incoming skin (an
+// inner strap) only back to its old depth. At most 1.5 a pass, four passes,
+// each push smoothed over the top parts' edges. Held: the point of corner 0,
+// points for which `auf_optik` holds (counted in the line "Schichtentrennung:
+// {} Optikpunkte festgehalten"), and points on or next to a seam between two
+// on-top materials (1/64 grid). A point within 4.5 of an optic centre pushes
+// nothing of its own. Nothing happens without skin above z 60, incoming or
+// current.
+void schichten_trennen(Umbau& u, const upkg::Paket& paket, std::span<const vektor::V3> optikmitten,
+                       const std::function<bool(std::uint32_t punkt, const vektor::V3& ort)>& auf_optik);
+
+// Gives the corners the rebuild made the bone binding of the source corners
+// at their place (1/64 grid), or where only new corners meet that of the
+// lowest, rewritten into the palette of their own section (read from the
+// incoming object data). A place whose source corners disagree, and a
+// corner whose palette lacks one of the bones, stay as they are. Changes
+// only the bones and weights in `quellen` of new corners.
+void trennschutz(Umbau& u, std::span<const std::uint8_t> daten);
+
+// ---- Tube template and edge bevel ----
+
+// Per face, 1 when the bevel may change it: not in the connected piece with
+// the most faces (the head itself), not of a material whose lower-cased name
+// holds "hair", "eye", "glow" or "visage", and with its centroid 6 or more
+// from every optic centre.
+std::vector<std::uint8_t> fasenwahl(const Umbau& u, const upkg::Paket& paket, std::span<const vektor::V3> optikmitten);
+
+// Bevels the hard edges of the faces `fasenwahl` allows: FASENBREITE wide
+// (0.16; 0 or below: no bevel and no line) at a crease angle of FASENKNICK
+// degrees (38), folds beyond 150 degrees kept. Appends the "Fasen:" line.
+// Error "Fase misslungen -- " and that line when the bevel tore edges open.
+Ergebnis<void> kanten_fasen(Umbau& u, const upkg::Paket& paket, std::span<const vektor::V3> optikmitten);
+
 struct Veredelt {
     std::vector<std::uint8_t> paket;
     std::vector<Bericht> berichte;  // one per rebuilt mesh, in rebuild order
@@ -272,5 +334,290 @@ Ergebnis<Veredelt> paket_veredeln_ausser(std::span<const std::uint8_t> paket, st
                                          std::uint8_t modus, Relief* relief, float figur,
                                          const rohre::Vorlage* vorlage, const DaGoogle* da_google,
                                          std::span<const std::string> auslassen);
+
+// ---- Double Agent goggles: which meshes take them, and the fitting ----
+
+// One section taken apart into goggle and rest triangles (render vertex
+// indices, in strip order).
+struct Zerlegt {
+    std::vector<Dreieck16> restdreiecke;  // those handed back to the rest at the end
+    std::vector<Dreieck16> brillendreiecke;
+    std::vector<std::uint16_t> brillenpunkte;  // their corners, ascending, each once
+    skelett::Abschnitt abschnitt{};
+    std::uint32_t brillenzahl = 0;  // brillendreiecke.size()
+    bool leuchtend = false;         // the material holds "glow" or "binoc"
+};
+
+// The goggle and rest vertices of the same mesh before its rebuild.
+struct Vorgabe {
+    const std::unordered_set<std::uint16_t>& brille;
+    const std::unordered_set<std::uint16_t>& rest;
+};
+
+// The triangles the section's strip draws (the strip rule above), without
+// those naming a vertex past the render part.
+std::vector<Dreieck16> abschnitt_dreiecke(const skelett::Abschnitt& a, const skelett::Renderteil& render);
+
+// One record per section, in the given order. Without `vorgabe` the goggles
+// are found on the geometry: in rigid sections ("plastic", "equipment",
+// "gear", "glow", "binoc"), the triangles joined over welded edges (1/64
+// grid) to one whose lowest corner lies above z 78.5, never through one that
+// dips below z 62. With it the sets are carried over by vertex index and
+// unnamed vertices take their neighbours' label. Either way goggle triangles
+// lying nearly in the plane of a rest triangle they border go back to the
+// rest, so removing the goggles opens no hole. A strip index past the render
+// vertices drops its triangle. Switch: BRILLEPROBE (lines on standard error).
+std::vector<Zerlegt> brille_zerlegen(std::span<const skelett::Abschnitt> abschnitte,
+                                     std::span<const upkg::ImportEintrag> importe,
+                                     std::span<const std::int64_t> materialien, const skelett::Renderteil& render,
+                                     const Vorgabe* vorgabe = nullptr);
+
+// The goggle vertices of a mesh and the corners of its rest triangles, each
+// ascending and once; a vertex on both kinds of triangle is in both lists.
+struct Brillenpunkte {
+    std::vector<std::uint16_t> brille;
+    std::vector<std::uint16_t> rest;
+};
+
+// Whether the object reads, has a render part and carries goggles the Double
+// Agent goggles can replace: a housing of at least 50 and a lens part of at
+// least 10 goggle triangles. False for anything that does not read.
+bool brille_da_passt(std::span<const std::uint8_t> daten, const upkg::Paket& paket);
+
+// The goggle and rest vertices of the mesh before its rebuild, found on its
+// geometry; both empty when the object or its render part does not read.
+Brillenpunkte brille_punkte(std::span<const skelett::Abschnitt> abschnitte, std::span<const std::uint8_t> daten,
+                            const upkg::Paket& paket);
+
+// Replaces the old goggles of a rebuilt mesh by the Double Agent goggles:
+// the old goggle triangles are found again from the vertex sets of
+// brille_punkte taken before the rebuild, the new vertices append to the
+// render part, strips and section records are rewritten, and the result is
+// read back. `insel` (smallest u, largest u, smallest v, largest v) is the
+// free rectangle the housing's UVs go to; without it they keep their own.
+// Answers the new object and one report line; the given bytes stay as they
+// are. Only a strip past the 16-bit limit answers a text with "sprengt".
+// Switches: BRILLE_SITZ (strap clearance, 0.1), BRILLEPROBE.
+Ergebnis<std::pair<std::vector<std::uint8_t>, std::string>> brille_da_einsetzen(
+    std::span<const std::uint8_t> daten, const upkg::Paket& paket, const DaGoogle& google,
+    std::span<const skelett::Abschnitt> abschnitte, const std::optional<std::array<float, 4>>& insel,
+    const std::unordered_set<std::uint16_t>& brillenset, const std::unordered_set<std::uint16_t>& restset);
+
+// ---- Refinement rounds: what new corners carry ----
+
+// The direction a packed normal word stands for (bytes z, y, x as
+// 128 - 127 c), made unit; (0, 0, 1) when it is not longer than 1e-6.
+vektor::V3 normale_aus(std::uint32_t wort);
+
+// Bones and weights of a vertex made between a and b: the bones of both
+// with weight, a bone on both summed, the four heaviest kept (ties: lower
+// bone first) and their weights scaled to sum to 255, the rest going to the
+// heaviest. Without any weighted bone, a's bones and weights.
+struct Knochenmischung {
+    std::array<std::uint8_t, 4> knochen{};
+    std::array<std::uint8_t, 4> gewichte{};
+};
+Knochenmischung knochen_mischen(const skelett::RenderVertex& a, const skelett::RenderVertex& b);
+
+// After a refinement of u.netz whose corners from `alt` on are new (`eltern`
+// as the refinement answered): the target edge length grows to the points,
+// a new point still at 0 taking the mean of its parents' points; each new
+// corner gets a source record with mixed bones and weights and, with
+// `mischen`, its parents' packed frames blended (else a's copied).
+void gefaehrten_nachziehen(Umbau& u, std::span<const std::array<std::uint32_t, 2>> eltern, std::size_t alt,
+                           bool mischen);
+
+// How far a triangle's face leans off the normals its corners came with:
+// the square root of twice its area times the largest angle (degrees)
+// between the face and a corner's stored normal; 0 for a sliver (twice the
+// area below 1e-9).
+float schieflage(const brille::Netz& netz, const brille::Eckenquelle& quellen, std::uint32_t dreieck);
+
+// ---- Goggle optics ----
+
+// One goggle optic: a cluster of glow triangles in front of the head.
+struct Optik {
+    vektor::V3 mitte{};  // mean of its glow triangles' centroids
+    vektor::V3 achse{};  // unit, from the lens into the head
+    float groesse = 0;   // 90th-percentile distance of its glow corners from the axis, above 0.3
+};
+
+// A measured tube and which points lie on its wall, one byte per point of
+// the working mesh (kept in step with the points by every refinement).
+struct Rohreintrag {
+    brille::Rohr rohr;
+    std::vector<std::uint8_t> wand;
+};
+
+// The weld keys of the render vertices before the cut: the face the rebuild
+// keeps, whose seam with the goggles stays unrefined.
+struct Gesichtsschluessel {
+    std::vector<brille::Punktschluessel> schluessel;  // ascending, each once
+
+    static Gesichtsschluessel von(std::span<const skelett::RenderVertex> vertices);
+    bool enthaelt(const brille::Punktschluessel& s) const;
+};
+
+// The glow test of a mesh: materials whose import's lower-cased object name
+// holds "glow".
+brille::Leuchttest leuchttest(std::span<const upkg::ImportEintrag> importe, std::span<const std::int64_t> materialien);
+
+// The optics of the working mesh: glow triangles in front (centroid y > 4)
+// and high (z > 65), clustered by single linkage at 1.5, each of at least 3
+// triangles with a definite axis and a size above 0.3.
+std::vector<Optik> optiken_messen(const brille::Netz& netz, const brille::Leuchttest& leuchten);
+
+// What the optics were measured as: tube entries and domes in optic order,
+// bevels in tube order. Kept until the mesh is written.
+struct Optikformen {
+    brille::Leuchttest leuchten;
+    std::vector<Optik> optiken;
+    std::vector<Rohreintrag> rohre;
+    std::vector<brille::Kuppel> kuppeln;
+    std::vector<brille::Fase> fasen;
+    Gesichtsschluessel gesicht;
+};
+
+// Measures tube, dome and front bevel of every optic, makes each lens
+// outline circular at once, and reports one "Rohr", "Kuppel" and "Stirnfase"
+// line per shape found; sets the report's optic count.
+Optikformen optiken_vermessen(Umbau& u, const upkg::Paket& paket);
+
+// ---- Tube template ----
+
+// The optic that takes the template's side tube: of those whose centre lies
+// less than 1.5 from the mid-plane the highest, the later of equals.
+std::optional<std::size_t> seitenrohr(std::span<const Optik> optiken);
+
+// Rebuilds the tube of every optic from the template (`rohre::umbauen`):
+// the side tube for the optic `seitenrohr` picks, the main tube for the
+// others, mirrored for optics left of the mid-plane (x < 0). A tube is
+// placed by `rohre::platz_messen` over the points of the rigid corners that
+// are not glow; its corners are those within 4 measured radii of the optic
+// centre (at least 6), its lens's the glow corners within 3, each in the
+// material most of them hold. Nothing without a template or with fewer than
+// two optics. Answers and sets the report's tube counter: both counts of
+// every rebuilt tube summed.
+std::uint32_t rohre_umbauen(Umbau& u, const upkg::Paket& paket, std::span<const Optik> optiken,
+                            const rohre::Vorlage* vorlage);
+
+// ---- Probes ----
+
+// The diagnostic lines after a stage, labelled `marke`: with HORNPROBE set
+// one per tube entry (the widest point above its axis from 0.7 before to 0.6
+// past the tube's end, within twice its wall radius there), then with
+// FASENPROBE one per front bevel (its points near the cone and how far they
+// lie off it along the axis). Nothing when neither switch is set.
+void proben(Umbau& u, const Optikformen& formen, std::string_view marke);
+
+// ---- Points and triangles on the optics ----
+
+namespace optiktest {
+
+// Whether point `punkt` at `ort` lies on an optic's analytic surface: on a
+// tube wall (its wall byte 1 and within the tube's tolerance), on a dome's
+// cap (within 0.03 along the axis, 1.02 base radii out) or in a bevel's band.
+bool punkt_auf_optik(std::uint32_t punkt, const vektor::V3& ort, std::span<const Rohreintrag> rohre,
+                     std::span<const brille::Kuppel> kuppeln, std::span<const brille::Fase> fasen);
+// Whether all three corners of the triangle lie on optics (not necessarily
+// the same one).
+bool auf_optik(const brille::Netz& netz, std::span<const Rohreintrag> rohre, std::span<const brille::Kuppel> kuppeln,
+               std::span<const brille::Fase> fasen, const brille::Dreieck& dreieck);
+
+}  // namespace optiktest
+
+// ---- Refinement under the budget, optic normals, figure ----
+
+// The refinement rounds. Uniform rounds 1 to `runden` split every triangle
+// off the seam to the kept face (round 0 splits none); in goggle mode 2 up to
+// ten adaptive rounds follow, each splitting the triangles that lean most off
+// their stored normals, as many as a quarter of what is left of the budget
+// (9000 less with optics) allows. Every round bends new points along the
+// point normals, the optics' exact ones where points lie on them. Then up to
+// five passes split the triangles on the optics while four times their
+// number fits the budget ("Optiknachschlag" lines). Fails as soon as the
+// render vertices to write exceed 16-bit indices ("den u16-Index"): uniform
+// rounds ignore the budget, and corners are never taken away later.
+Ergebnis<void> verfeinern(Umbau& u, Optikformen& optik, std::uint32_t runden, std::uint8_t modus,
+                          std::uint32_t budget);
+
+// One normal per point as the rounds bend along: the mean of its corners'
+// stored normals, overridden by the tube wall, then the dome cap, then the
+// bevel band it lies on.
+std::vector<vektor::V3> rundennormalen(const Umbau& u, const Optikformen& optik);
+
+// Gives every corner on an optic the shape's exact normal (tube wall before
+// bevel band before dome cap) and reports how many.
+void optiknormalen_setzen(Umbau& u, const Optikformen& optik);
+
+// Drops the triangles on fewer than three points and, with `staerke` above
+// 0, moves every point by the athletic figure.
+void figur_geben(Umbau& u, const Optikformen& optik, float staerke);
+
+// ---- The package driver ----
+//
+// paket_veredeln_ausser (above) rebuilds, in export order, every SkeletalMesh
+// export with data whose mesh carries goggles (hat_brille), but not those
+// named in `auslassen` and, when the switch NUR holds a name, only that one.
+// Each is found again by name in the package as changed so far (the first
+// export of that name), rebuilt by `veredele`, or with the Double Agent
+// goggles when they are given and fit, and put back with
+// upkg::Paket::ersetze_objekt. The finished package must pass `paket_pruefen`
+// against the given one. Any failure ends the call with its text; the caller
+// keeps its package.
+
+// Triangle budgets of the plain rebuild and of the goggle swap, largest
+// first: a mesh that does not fit 16-bit indices is rebuilt with the next.
+inline constexpr std::array<std::uint32_t, 19> kBudgets{48000, 46500, 45000, 43500, 42000, 40500, 39000,
+                                                        37500, 36000, 34500, 33000, 31000, 29000, 27000,
+                                                        25000, 23000, 20000, 17000, 14000};
+inline constexpr std::span<const std::uint32_t> kBudgetsSchlicht{kBudgets};
+inline constexpr std::span<const std::uint32_t> kBudgetsTausch = kBudgetsSchlicht.subspan(1);
+
+using Umgebaut = std::pair<std::vector<std::uint8_t>, Bericht>;
+
+// A failed attempt: `weiter` moves on to the next budget, else the trials end.
+struct Fehlversuch {
+    std::string text;
+    bool weiter = false;
+};
+
+// Runs `versuch` with each budget in order until one succeeds. An error
+// without `weiter` is the result at once; when every budget failed, the last
+// error is.
+Ergebnis<Umgebaut> mit_budgets(std::span<const std::uint32_t> budgets,
+                               const std::function<std::expected<Umgebaut, Fehlversuch>(std::uint32_t)>& versuch);
+
+// The plain rebuild of one object under kBudgetsSchlicht, stepping down on an
+// error that holds "den u16-Index", then read back: the new object must read
+// and its render part must have the counts the report gives.
+Ergebnis<Umgebaut> veredele(std::span<const std::uint8_t> daten, const upkg::Paket& paket, std::uint32_t runden,
+                            std::uint8_t modus, Relief* relief, float figur, const rohre::Vorlage* vorlage);
+
+// The outline of one SkeletalMesh export: its section records (position in
+// the object data and material index, in the order found) and its render
+// counts. An object that is not inside the package, does not read or has no
+// render part is not readable and has zero counts and no sections.
+struct Umriss {
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> abschnitte;
+    std::uint32_t vertices = 0;
+    std::uint32_t indizes = 0;
+    bool lesbar = false;
+    bool operator==(const Umriss&) const = default;
+};
+
+// Every SkeletalMesh export with data (serial size above 0), in export
+// order, with its object name; "Paket unlesbar: {}" when the package does
+// not read.
+Ergebnis<std::vector<std::pair<std::string, Umriss>>> paket_umriss(std::span<const std::uint8_t> paket);
+
+// Checks the finished package against the given one: the same SkeletalMesh
+// exports in the same order and readability; those not named in `berichte`
+// with unchanged outlines; the rebuilt ones (the first export of each name)
+// with section records that lie in their render part and count their faces
+// on from 0. Also refuses an empty report list ("kein einziges passendes
+// Objekt gefunden").
+Ergebnis<void> paket_pruefen(std::span<const std::uint8_t> vorher, std::span<const std::uint8_t> nachher,
+                             std::span<const Bericht> berichte);
 
 }  // namespace samkopf

@@ -292,15 +292,29 @@ Ergebnis<std::vector<std::uint8_t>> zurueckschreiben(std::span<const std::uint8_
 }
 
 Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> baue(std::span<const std::uint8_t> daten,
-                                                            const upkg::Paket& paket, std::uint32_t /*runden*/,
-                                                            std::uint8_t modus, std::uint32_t /*budget*/,
-                                                            Relief* /*relief*/, float figur,
-                                                            const rohre::Vorlage* /*vorlage*/) {
+                                                            const upkg::Paket& paket, std::uint32_t runden,
+                                                            std::uint8_t modus, std::uint32_t budget,
+                                                            Relief* relief, float figur,
+                                                            const rohre::Vorlage* vorlage) {
     VERSUCH(u, schneiden(daten, paket, modus));
     u.mass = kantenmass(u.netz);
-    // The shaping stages run here, in this order: optics measured, refinement
-    // under the budget, optic normals, figure, relief, layer separation and
-    // its guard, tube template, edge bevel.
+    Optikformen optik = optiken_vermessen(u, paket);
+    PRUEFE(verfeinern(u, optik, runden, modus, budget));
+    optiknormalen_setzen(u, optik);
+    figur_geben(u, optik, figur);
+    // Then relief, layer separation and its guard, tube template and edge
+    // bevel, each followed by its probes.
+    std::vector<vektor::V3> optikmitten;
+    for (const auto& o : optik.optiken) optikmitten.push_back(o.mitte);
+    relief_heben(u, paket, relief);
+    proben(u, optik, "nach Relief");
+    schichten_trennen(u, paket, optikmitten, {});
+    proben(u, optik, "nach Schichten");
+    trennschutz(u, daten);
+    proben(u, optik, "nach Trennschutz");
+    rohre_umbauen(u, paket, optik.optiken, vorlage);
+    proben(u, optik, "vor dem Schreiben");
+    PRUEFE(kanten_fasen(u, paket, optikmitten));
     VERSUCH(neu, zurueckschreiben(daten, paket, u, figur));
     return std::pair{std::move(neu), std::move(u.bericht)};
 }

@@ -48,4 +48,37 @@ TEST(Schalter, ZahlNurAusReinenZiffern) {
     }
 }
 
+TEST(Schalter, KommazahlNurEndlichUndGanz) {
+    struct Fall {
+        std::optional<std::string> wert;
+        float erwartet;
+    };
+    const Fall faelle[] = {
+        {std::nullopt, 0.16f},
+        {"0", 0.0f},
+        {"-1", -1.0f},
+        {"0.3", 0.3f},
+        {"+2.5", 2.5f},
+        {"2e-1", 0.2f},
+        {".5", 0.5f},
+        {"nan", 0.16f},    // a NaN width would pass every "0 or below" test
+        {"-inf", 0.16f},
+        {"infinity", 0.16f},
+        {"1e99", 0.16f},   // beyond the float range
+        {"abc", 0.16f},
+        {" 0.2", 0.16f},   // no blanks
+        {"0.2 ", 0.16f},
+        {"0,2", 0.16f},
+        {"+-1", 0.16f},
+        {"++1", 0.16f},
+        {"+", 0.16f},
+        {"", 0.16f},
+        {"0x10", 0.16f},
+    };
+    for (const auto& f : faelle) {
+        const kit::Umgebung u("KV_SCHALTER_PROBE", f.wert);
+        EXPECT_EQ(schalter::kommazahl("KV_SCHALTER_PROBE", 0.16f), f.erwartet) << f.wert.value_or("(nicht gesetzt)");
+    }
+}
+
 }  // namespace

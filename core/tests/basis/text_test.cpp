@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,22 @@ TEST(Text, Utf8Verlustig) {
     EXPECT_EQ(u({0xE2, 0x82}), "\xEF\xBF\xBD");  // truncated sequence: one replacement
     EXPECT_EQ(u({0xC0, 0xAF}), "\xEF\xBF\xBD\xEF\xBF\xBD");  // overlong
     EXPECT_EQ(u({0xED, 0xA0, 0x80}), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
+}
+
+// The first bad byte is named wherever it lies: in or after runs of ASCII
+// long enough to be checked eight bytes at a time, and in a character that
+// straddles such a run's end.
+TEST(Text, Utf8TextNenntDasErsteFalscheByte) {
+    const std::string ascii(17, 'a');
+    const auto pruefe = [](const std::string& s) {
+        return text::utf8_text(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+    };
+    EXPECT_EQ(pruefe(ascii).value(), ascii);
+    EXPECT_EQ(pruefe(ascii + "\xC3\xA4" + ascii).value(), ascii + "\xC3\xA4" + ascii);
+    EXPECT_EQ(pruefe(std::string(7, 'a') + "\xE2\x82\xAC" + ascii).value().size(), 27u);
+    EXPECT_EQ(pruefe(ascii + "\xFF" + ascii).error(), "ungueltiges UTF-8 ab Byte 17");
+    EXPECT_EQ(pruefe(std::string(7, 'a') + "\xE2\x82" + ascii).error(), "ungueltiges UTF-8 ab Byte 7");
+    EXPECT_EQ(pruefe(ascii + "\xC3").error(), "ungueltiges UTF-8 ab Byte 17");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "kit/sam.hpp"
 
+#include "basis/vektor.hpp"
+#include "basis/zahl.hpp"
 #include "kit/props.hpp"
 #include "kit/skelett.hpp"
 #include "kit/textur.hpp"
@@ -59,6 +61,27 @@ void SamTexBauer::material_mit_texturen(std::string_view name, textur::Format fo
     const auto nn = textur_anlegen(n + "_N", flaeche(128), format);
     const auto s = textur_anlegen(n + "_S", flaeche(40), format);
     material(name, {{"Base", d}, {"Normal", nn}, {"SpecularMask", s}});
+}
+
+std::int64_t SamTexBauer::normalkarte(std::string_view name, std::uint32_t kante) {
+    // Heights sin(kx) sin(ky) / 2; the normal of a slope (gx, gy) is
+    // (-gx, -gy, 1) made unit, stored as 255 (n + 1) / 2.
+    auto b = bild::Bild::neu(kante, kante);
+    const float k = 6.2831853f * 4.0f / static_cast<float>(kante);
+    for (std::uint32_t y = 0; y < kante; ++y) {
+        for (std::uint32_t x = 0; x < kante; ++x) {
+            const float ax = k * static_cast<float>(x), ay = k * static_cast<float>(y);
+            const float gx = 0.5f * k * vektor::kosinus(ax) * vektor::sinus(ay);
+            const float gy = 0.5f * k * vektor::sinus(ax) * vektor::kosinus(ay);
+            const vektor::V3 n{-gx, -gy, 1.0f};
+            const vektor::V3 e = vektor::durch(n, vektor::laenge(n));
+            const auto byte = [](float c) { return zahl::byte_gerundet((c + 1.0f) * 127.5f); };
+            b.setze(x, y, {byte(e[0]), byte(e[1]), byte(e[2]), 255});
+        }
+    }
+    const auto textur = textur_anlegen(std::string(name) + "_N", b, textur::Format::RGBA8);
+    material(name, {{"Normal", textur}});
+    return textur;
 }
 
 }  // namespace kit

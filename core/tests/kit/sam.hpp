@@ -46,6 +46,10 @@ public:
     // diffuse links to a high-resolution texture) and the shader "{name}"
     // with Base, Normal and SpecularMask.
     void material_mit_texturen(std::string_view name, textur::Format format, std::uint32_t kante);
+    // A texture "{name}_N" (RGBA8, kante x kante) whose normals draw four
+    // by four round bumps, and the shader "{name}" with it as "Normal": a
+    // face material with relief. Answers the texture's reference.
+    std::int64_t normalkarte(std::string_view name, std::uint32_t kante);
 
     // For exports of other shapes.
     PaketBauer& paket() { return p_; }

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "basis/text.hpp"
+#include "formate/objio.hpp"
 #include "formate/skelett.hpp"
+#include "kit/brillenmodell.hpp"
 #include "kit/kopf.hpp"
+#include "kit/sam.hpp"
+#include "kit/umgebung.hpp"
 #include "kopf/samkopf.hpp"
 
 namespace {
@@ -63,12 +70,13 @@ TEST(Baue, SchneidetSchweisstUndSchreibtZurueck) {
         std::uint8_t modus;
         std::uint32_t k;
         std::uint64_t digest;  // the same bits on every build
+        bool geschoben;        // the goggles pushed out in front of the visage skin
     };
     const Fall faelle[] = {
-        {"Brille", KopfArt::normal, 0, 2, 10281060580717790753ull},
-        {"Brille, Modus 1", KopfArt::normal, 1, 2, 10281060580717790753ull},
-        {"ganzes Netz", KopfArt::normal, 2, 0, 7352179957894847361ull},
-        {"mit Visage", KopfArt::visage, 1, 2, 11713828848819156668ull},
+        {"Brille", KopfArt::normal, 0, 2, 17301028500216542448ull, false},
+        {"Brille, Modus 1", KopfArt::normal, 1, 2, 17301028500216542448ull, false},
+        {"ganzes Netz", KopfArt::normal, 2, 0, 11436871224773801753ull, false},
+        {"mit Visage", KopfArt::visage, 1, 2, 18239954472287166813ull, true},
     };
     for (const auto& f : faelle) {
         const auto kp = kit::kopf_paket(f.art);
@@ -85,21 +93,49 @@ TEST(Baue, SchneidetSchweisstUndSchreibtZurueck) {
         EXPECT_TRUE(std::equal(alt.abschnitte.begin(), alt.abschnitte.begin() + f.k, neu.abschnitte.begin()));
         EXPECT_TRUE(std::equal(alt.render.indizes.begin(), alt.render.indizes.begin() + schnitt.erster_index,
                                neu.render.indizes.begin()));
-        // Without reshaping every corner comes back as the render vertex it
-        // was made from, moved at most onto the point it was welded to, and
-        // every section draws the same triangles.
+        // Without relief and figure, and with nothing to bevel, every corner
+        // comes back as the render vertex it was made from, moved at most
+        // onto the point it was welded to, near the nose back in y by the
+        // snout pull-back, or out in front of the skin, and every section
+        // draws the same triangles.
         ASSERT_EQ(neu.render.vertices.size(), alt.render.vertices.size());
-        std::size_t anders = 0, geschweisst = 0;
+        std::size_t anders = 0, geschweisst = 0, zurueck = 0, normalen = 0;
+        std::vector<std::array<std::int32_t, 3>> zurueck_punkte;  // a lens rim point has two vertices
         for (std::size_t i = 0; i < alt.render.vertices.size(); ++i) {
             auto v = neu.render.vertices[i];
             const auto& w = alt.render.vertices[i];
-            geschweisst += v.position != w.position;
-            anders += brille::Punktschluessel::von(v.position) != brille::Punktschluessel::von(w.position);
+            const auto& p = v.position;
+            const auto& q = w.position;
+            if (p[0] == q[0] && p[2] == q[2] && p[1] < q[1] && p[1] >= q[1] - 0.55f) {
+                ++zurueck;
+                zurueck_punkte.push_back(brille::Punktschluessel::von(q).k);
+            } else if (!f.geschoben) {
+                geschweisst += p != q;
+                anders += brille::Punktschluessel::von(p) != brille::Punktschluessel::von(q);
+            }
             v.position = w.position;
+            normalen += v.normale != w.normale;
+            v.normale = w.normale;
             anders += v != w;
         }
         EXPECT_EQ(anders, 0u) << f.name;
         EXPECT_LE(geschweisst, 2u) << f.name;  // the strap's seam
+        // The two tubed lenses' tube, dome and bevel lines first; their
+        // outlines are round already, so they do not move. Then the corners
+        // on the optics, which alone take new normals.
+        ASSERT_EQ(bericht.zeilen.size(), 9u) << f.name;
+        EXPECT_TRUE(bericht.zeilen[1].ends_with(" 0 Scheibenpunkte rundgezogen")) << bericht.zeilen[1];
+        std::size_t gesetzt = 0;
+        ASSERT_EQ(std::sscanf(bericht.zeilen[6].c_str(), "%zu Optiknormalen analytisch gesetzt", &gesetzt), 1);
+        EXPECT_GT(normalen, 0u) << f.name;
+        EXPECT_LE(normalen, gesetzt) << f.name;
+        if (!f.geschoben) {
+            std::ranges::sort(zurueck_punkte);
+            const auto punkte = std::unique(zurueck_punkte.begin(), zurueck_punkte.end()) - zurueck_punkte.begin();
+            EXPECT_EQ(bericht.zeilen[7], text::f("Schnauze: {} Punkte zurueckgenommen", punkte)) << f.name;
+        }
+        EXPECT_TRUE(bericht.zeilen[8].starts_with("Fasen: 0 Gruppen, 0 Fasenkanten,")) << bericht.zeilen[8];
+        EXPECT_GT(zurueck, 0u) << f.name;  // the lenses' inner rims and the sliver
         std::uint32_t flaechen = 0;
         for (std::size_t s = f.k; s < alt.abschnitte.size(); ++s) {
             const auto& a = alt.abschnitte[s];
@@ -140,8 +176,10 @@ TEST(Baue, Schweissnaht) {
     ASSERT_EQ(u->quellen.size(), netz.ecken.size());
     EXPECT_EQ(u->quellen.front(), u->render.vertices[schnitt]);
     // The strap's ring closes on itself: at its first and last columns two
-    // corners share a point but not their texture coordinate. Nothing else
-    // welds; the sliver's first two corners straddle a grid boundary.
+    // corners share a point but not their texture coordinate. The lens rims
+    // come again in the housing, as the bevels' inner edges (2 x 12) and the
+    // third lens's collar (4), on the lenses' points. Nothing else welds; the
+    // sliver's first two corners straddle a grid boundary.
     const std::uint32_t riemen = u->abschnitte[3].tiefster_vertex - schnitt;
     for (std::uint32_t reihe = 0; reihe < 2; ++reihe) {
         const auto& a = netz.ecken[riemen + reihe * 13];
@@ -150,7 +188,7 @@ TEST(Baue, Schweissnaht) {
         EXPECT_EQ(a.u, 0.0f);
         EXPECT_EQ(b.u, 1.0f);
     }
-    EXPECT_EQ(netz.punkte.size(), netz.ecken.size() - 2);
+    EXPECT_EQ(netz.punkte.size(), netz.ecken.size() - 2 - 28);
     const auto& s0 = netz.ecken[n - 3 - schnitt];
     const auto& s1 = netz.ecken[n - 2 - schnitt];
     EXPECT_NE(s0.punkt, s1.punkt);
@@ -268,6 +306,111 @@ TEST(Baue, Zurueckschreiben) {
     ASSERT_FALSE(g.render.vertices.empty());
     EXPECT_EQ(g.render.vertices[0].position[2], lies(kp.daten, kp.paket).render.vertices[0].position[2] + 1.0f);
     EXPECT_EQ(g.mesh.punkte[g.mesh.wedges[0].punkt], g.render.vertices[0].position);
+}
+
+// The render part of a rebuilt object, read alone: the bevel adds faces to
+// sections, which the section finder, counting the raw faces, no longer
+// matches. Its counts, indices, positions and weights checked.
+std::optional<skelett::Renderteil> gelesener_render(std::span<const std::uint8_t> daten, const upkg::Paket& paket,
+                                                    const samkopf::Bericht& bericht) {
+    const auto mesh = skelett::lese_mit_namen(daten, paket.namen);
+    if (!mesh) return std::nullopt;
+    auto render = skelett::finde_render(daten, *mesh);
+    if (!render) return std::nullopt;
+    EXPECT_EQ(render->vertices.size(), bericht.rendervertices_nachher);
+    for (const auto i : render->indizes) EXPECT_LT(i, render->vertices.size());
+    for (const auto& v : render->vertices) {
+        for (const float c : v.position) EXPECT_TRUE(std::isfinite(c));
+        EXPECT_EQ(v.gewichte[0] + v.gewichte[1] + v.gewichte[2] + v.gewichte[3], 255);
+    }
+    return render;
+}
+
+TEST(Baue, MitReliefUndAllenStufen) {
+    // The relief head through every stage built so far, in each goggle mode,
+    // with one relief source and one tube template for the three rebuilds:
+    // the normal map is decoded once. Mode 0 rebuilds the goggles only, so no skin takes relief.
+    const auto kp = kit::kopf_paket(KopfArt::relief);
+    const auto kp_abschnitte = lies(kp.daten, kp.paket).abschnitte;
+    kit::SamTexBauer tex;
+    tex.normalkarte("SamHaut", 64);
+    const auto tex_bytes = tex.bauen();
+    const auto tex_paket = *upkg::Paket::lese(tex_bytes);
+    auto relief = samkopf::Relief::neu(tex_paket, tex_bytes, 1.75f);
+    // The tube template from the synthetic goggle model.
+    const auto vorlage = rohre::Vorlage::lesen(*objio::lese_obj(kit::brillen_obj(kit::brillenmodell())));
+    ASSERT_TRUE(vorlage.has_value()) << vorlage.error();
+    const kit::Umgebung breite("FASENBREITE", std::nullopt);
+    const kit::Umgebung knick("FASENKNICK", std::nullopt);
+    struct Fall {
+        std::uint8_t modus;
+        std::vector<std::string> zeilen;  // up to the first blank
+        std::uint32_t draussen;           // strap vertices 9.8 or more from the head's centre
+        std::uint64_t digest;
+    };
+    // The optic normals' line starts with its count.
+    const std::vector<std::string> relief_zeilen = {"Rohr",    "Kuppel",  "Rohr",    "Kuppel",    "Stirnfase:",
+                                                    "Stirnfase:", "182",  "Relief:", "Relief:", "Relief:",
+                                                    "Relief:", "Relief:", "Relief:", "Relief:", "Schnauze:", "Fasen:"};
+    const Fall faelle[] = {
+        // The buckle's 24 vertices are out there from the start; without skin
+        // in the rebuild the strap ring stays 0.3 behind it.
+        {0, {"Rohr", "Kuppel", "Rohr", "Kuppel", "Stirnfase:", "Stirnfase:", "176", "Schnauze:", "Fasen:"}, 24,
+         15081026442413920946ull},
+        {1, {"Rohr", "Kuppel", "Rohr", "Kuppel", "Stirnfase:", "Stirnfase:", "176", "Schnauze:", "Fasen:"}, 24,
+         15081026442413920946ull},
+        {2, relief_zeilen, 42, 8343944598717371241ull},
+    };
+    for (const auto& f : faelle) {
+        const auto r = samkopf::baue(kp.daten, kp.paket, 0, f.modus, 0, &relief, 0, &*vorlage);
+        ASSERT_TRUE(r.has_value()) << int{f.modus} << ": " << r.error();
+        const auto& [daten, bericht] = *r;
+        EXPECT_EQ(bericht.rohre, 288u) << int{f.modus};  // both tubes rebuilt from the template
+        std::vector<std::string> woerter;
+        for (const auto& z : bericht.zeilen) woerter.push_back(z.substr(0, z.find(' ')));
+        EXPECT_EQ(woerter, f.zeilen) << int{f.modus};
+        for (const auto& z : bericht.zeilen) {
+            if (z.starts_with("Fasen:")) {
+                EXPECT_NE(z.find("(aufgerissen 0)"), std::string::npos) << z;
+            }
+        }
+        const auto render = gelesener_render(daten, kp.paket, bericht);
+        ASSERT_TRUE(render.has_value());
+        // In mode 2 the strap, 0.3 behind the skin, comes out in front of it,
+        // but for its stretch within 4.5 of a lens, which pushes nothing.
+        const auto& riemen = kp_abschnitte[3];
+        std::uint32_t draussen = 0;
+        for (std::uint32_t i = riemen.tiefster_vertex; i <= riemen.hoechster_vertex; ++i) {
+            const auto& p = render->vertices[i].position;
+            draussen += std::hypot(p[0], p[1], p[2] - 68.0f) > 9.8f;
+        }
+        EXPECT_EQ(draussen, f.draussen) << int{f.modus};
+        EXPECT_EQ(fnv(daten), f.digest) << int{f.modus};
+    }
+    EXPECT_EQ(relief.karten.size(), 1u);
+}
+
+// The kit head refined under a budget in each goggle mode (adaptive rounds
+// in mode 2) and given the figure: written, checked, and the same bits on
+// every build.
+TEST(Baue, MitRundenUndFigur) {
+    struct Fall {
+        std::uint8_t modus;
+        std::uint64_t digest;
+    };
+    // Mode 1 cuts the kit head where mode 0 does.
+    const Fall faelle[] = {{0, 12002274378681488123ull}, {2, 1603676693632631808ull}};
+    for (const auto& f : faelle) {
+        const auto kp = kit::kopf_paket();
+        const auto r = samkopf::baue(kp.daten, kp.paket, 1, f.modus, 10000, nullptr, 0.5f, nullptr);
+        ASSERT_TRUE(r.has_value()) << int{f.modus} << ": " << r.error();
+        const auto& [daten, bericht] = *r;
+        EXPECT_TRUE(bericht.bandpruefung);
+        EXPECT_GE(bericht.dreiecke_nachher, 4 * bericht.dreiecke_vorher / 2) << int{f.modus};
+        EXPECT_LE(bericht.dreiecke_nachher, 10000u) << int{f.modus};
+        ASSERT_TRUE(gelesener_render(daten, kp.paket, bericht).has_value());
+        EXPECT_EQ(fnv(daten), f.digest) << int{f.modus};
+    }
 }
 
 }  // namespace

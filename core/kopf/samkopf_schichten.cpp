@@ -1,0 +1,298 @@
+// Layers kept apart: the rigid parts on top of the head (housing, straps,
+// gear) are pushed back out in front of the face skin that the relief and
+// shaping stages moved; and corners the rebuild made where source corners
+// sit take their bone binding, so the surface does not split when the head
+// moves.
+#include <algorithm>
+#include <cmath>
+
+#include "basis/text.hpp"
+#include "basis/zahl.hpp"
+#include "geometrie/naehe.hpp"
+#include "kopf/samkopf.hpp"
+
+namespace samkopf {
+
+namespace {
+
+using vektor::V3;
+
+// Positions compared on a 1/64 grid: rounded half away from zero,
+// saturated, NaN as 0.
+using Lage = std::array<std::int32_t, 3>;
+
+Lage lage_von(const V3& p) {
+    return {zahl::gerundet<std::int32_t>(p[0] * 64.0f), zahl::gerundet<std::int32_t>(p[1] * 64.0f),
+            zahl::gerundet<std::int32_t>(p[2] * 64.0f)};
+}
+
+// Whether the key or one of its 26 neighbours is in the sorted list; the
+// neighbours are formed in 64 bits, so a saturated key has none beyond it.
+bool nahe_an(std::span<const Lage> sortiert, const Lage& k) {
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dz = -1; dz <= 1; ++dz) {
+                const std::int64_t c[3] = {std::int64_t{k[0]} + dx, std::int64_t{k[1]} + dy, std::int64_t{k[2]} + dz};
+                if (std::any_of(c, c + 3, [](std::int64_t w) { return w < INT32_MIN || w > INT32_MAX; })) continue;
+                const Lage n{static_cast<std::int32_t>(c[0]), static_cast<std::int32_t>(c[1]),
+                             static_cast<std::int32_t>(c[2])};
+                if (std::binary_search(sortiert.begin(), sortiert.end(), n)) return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void schichten_trennen(Umbau& u, const upkg::Paket& paket, std::span<const V3> optikmitten,
+                       const std::function<bool(std::uint32_t, const V3&)>& auf_optik) {
+    auto& netz = u.netz;
+    const auto n = static_cast<std::uint32_t>(netz.punkte.size());
+    const auto& materialien = u.mesh.materialien;
+    // Per material index: 1 on top, 0 not, resolved as met.
+    std::vector<std::int8_t> oben_von(materialien.size() + 1, -1);
+    const auto oben = [&](std::uint16_t m) {
+        const std::size_t i = std::min<std::size_t>(m, materialien.size());
+        if (oben_von[i] < 0) oben_von[i] = liegt_oben(material_name(paket.importe, materialien, m));
+        return oben_von[i] == 1;
+    };
+
+    // The skin as the game had it: triangles of the incoming strips of the
+    // rebuilt sections that are not on top, above z 60.
+    std::vector<naehe::Dreieck> vorher;
+    const auto& rv = u.render.vertices;
+    const auto& s = u.render.indizes;
+    for (std::size_t k = u.schnitt.abschnitt; k < u.abschnitte.size(); ++k) {
+        const auto& a = u.abschnitte[k];
+        if (oben(a.material)) continue;
+        std::uint32_t gezaehlt = 0;
+        for (std::size_t i = std::size_t{a.erster_index} + 1; i + 1 < s.size() && gezaehlt < a.flaechenzahl; ++i) {
+            const std::uint16_t e[3] = {s[i - 1], s[i], s[i + 1]};
+            if (e[0] == e[1] || e[1] == e[2] || e[0] == e[2]) continue;
+            ++gezaehlt;
+            if (e[0] >= rv.size() || e[1] >= rv.size() || e[2] >= rv.size()) continue;
+            const naehe::Dreieck d{rv[e[0]].position, rv[e[1]].position, rv[e[2]].position};
+            if ((d[0][2] + d[1][2] + d[2][2]) / 3.0f > 60.0f) vorher.push_back(d);
+        }
+    }
+    std::vector<naehe::Dreieck> jetzt;
+    for (const auto& d : netz.dreiecke) {
+        if (oben(d.material)) continue;
+        const naehe::Dreieck t{netz.punkte[netz.ecken[d.ecken[0]].punkt], netz.punkte[netz.ecken[d.ecken[1]].punkt],
+                               netz.punkte[netz.ecken[d.ecken[2]].punkt]};
+        if ((t[0][2] + t[1][2] + t[2][2]) / 3.0f > 60.0f) jetzt.push_back(t);
+    }
+    if (vorher.empty() || jetzt.empty()) return;
+    const auto haut = naehe::Flaeche::neu(std::move(jetzt), 4.0f);
+    const auto alt = naehe::Flaeche::neu(std::move(vorher), 6.0f);
+
+    // Points of the top parts, and where two top materials meet: there the
+    // parts are stitched, and pushing one side alone would open the seam.
+    std::vector<std::uint8_t> auf_oben(n, 0), nur_oben(n, 1), fest(n, 0);
+    std::vector<Lage> grenze;
+    std::vector<std::array<std::uint32_t, 2>> kanten;  // both directions, in triangle order
+    {
+        std::vector<std::pair<Lage, std::uint32_t>> folge;  // (key, order of first use) -> material
+        std::vector<std::uint16_t> material_von;
+        for (const auto& d : netz.dreiecke) {
+            const std::uint32_t p[3] = {netz.ecken[d.ecken[0]].punkt, netz.ecken[d.ecken[1]].punkt,
+                                        netz.ecken[d.ecken[2]].punkt};
+            if (!oben(d.material)) {
+                for (const auto q : p) nur_oben[q] = 0;
+                continue;
+            }
+            for (int k = 0; k < 3; ++k) {
+                auf_oben[p[k]] = 1;
+                kanten.push_back({p[k], p[(k + 1) % 3]});
+                kanten.push_back({p[(k + 1) % 3], p[k]});
+                folge.push_back({lage_von(netz.punkte[p[k]]), static_cast<std::uint32_t>(material_von.size())});
+                material_von.push_back(d.material);
+            }
+        }
+        // Stable by key: the first of each key brings its material; any later
+        // one of another material marks the key a border.
+        std::stable_sort(folge.begin(), folge.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < folge.size();) {
+            std::size_t j = i + 1;
+            bool anders = false;
+            for (; j < folge.size() && folge[j].first == folge[i].first; ++j) {
+                anders = anders || material_von[folge[j].second] != material_von[folge[i].second];
+            }
+            if (anders) grenze.push_back(folge[i].first);
+            i = j;
+        }
+    }
+
+    if (!netz.ecken.empty()) fest[netz.ecken[0].punkt] = 1;
+    std::uint32_t optisch = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (auf_optik && auf_optik(i, netz.punkte[i])) {
+            fest[i] = 1;
+            ++optisch;
+        }
+    }
+    if (optisch > 0) u.bericht.zeilen.push_back(text::f("Schichtentrennung: {} Optikpunkte festgehalten", optisch));
+    if (!grenze.empty()) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (nahe_an(grenze, lage_von(netz.punkte[i]))) fest[i] = 1;
+        }
+    }
+
+    // The top adjacency as count, prefix sum, fill.
+    std::vector<std::uint32_t> anfang(n + 1, 0);
+    for (const auto& k : kanten) ++anfang[k[0] + 1];
+    for (std::uint32_t i = 0; i < n; ++i) anfang[i + 1] += anfang[i];
+    std::vector<std::uint32_t> nachbar(kanten.size());
+    {
+        std::vector<std::uint32_t> frei(anfang.begin(), anfang.end() - 1);
+        for (const auto& k : kanten) nachbar[frei[k[0]]++] = k[1];
+    }
+
+    const auto nahe_optik = [&](const V3& p) {
+        return std::any_of(optikmitten.begin(), optikmitten.end(), [&](const V3& c) {
+            const V3 v = vektor::minus(p, c);
+            return vektor::punkt(v, v) < 4.5f * 4.5f;
+        });
+    };
+    const auto frei = [&](std::uint32_t i) { return auf_oben[i] && nur_oben[i] && !fest[i]; };
+    std::vector<V3> schub(n), alt_schub;
+    for (int pass = 0; pass < 4; ++pass) {
+        std::fill(schub.begin(), schub.end(), V3{0, 0, 0});
+        std::uint32_t geschoben = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const V3& p = netz.punkte[i];
+            // The optic test first: it is cheap and has no side effect.
+            if (!frei(i) || nahe_optik(p)) continue;
+            const auto a = haut.abstand(p);
+            if (!a) continue;
+            const auto b = alt.abstand(p);
+            if (!b) continue;
+            // Deep behind the old skin (an inner strap) only keeps its depth.
+            const float ziel = b->abstand > -1.0f ? 0.02f : b->abstand;
+            if (a->abstand < ziel) {
+                schub[i] = vektor::mal(a->normale, std::min(ziel - a->abstand, 1.5f));
+                ++geschoben;
+            }
+        }
+        if (geschoben == 0) break;
+        alt_schub = schub;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t zahl = anfang[i + 1] - anfang[i];
+            if (zahl == 0 || !frei(i)) continue;
+            V3 summe{0, 0, 0};
+            for (std::uint32_t k = anfang[i]; k < anfang[i + 1]; ++k) summe = vektor::plus(summe, alt_schub[nachbar[k]]);
+            schub[i] = vektor::plus(vektor::mal(alt_schub[i], 0.7f),
+                                    vektor::mal(vektor::durch(summe, static_cast<float>(zahl)), 0.3f));
+        }
+        for (std::uint32_t i = 0; i < n; ++i) netz.punkte[i] = vektor::plus(netz.punkte[i], schub[i]);
+    }
+}
+
+namespace {
+
+// A section's bone palette in the object data: the count byte behind the
+// face count, then 16-bit entries whose low byte is the bone. None when the
+// entries would run past the data; empty when the count byte lies outside.
+std::optional<std::vector<std::uint8_t>> palette_von(std::span<const std::uint8_t> daten, const skelett::Abschnitt& a) {
+    const std::uint64_t p = a.pos;
+    if (p + 2 >= daten.size()) return std::vector<std::uint8_t>{};
+    const std::uint64_t zahl = daten[p + 2];
+    if (p + 3 + 2 * zahl > daten.size()) return std::nullopt;
+    std::vector<std::uint8_t> aus(zahl);
+    for (std::uint64_t i = 0; i < zahl; ++i) aus[i] = daten[p + 3 + 2 * i];
+    return aus;
+}
+
+using Bindung = std::vector<std::array<std::uint8_t, 2>>;  // (bone, weight), ascending
+
+}  // namespace
+
+void trennschutz(Umbau& u, std::span<const std::uint8_t> daten) {
+    const auto& netz = u.netz;
+    constexpr std::uint16_t kKeins = 0xFFFF;
+
+    std::map<std::uint16_t, std::vector<std::uint8_t>> paletten;
+    for (std::size_t k = u.schnitt.abschnitt; k < u.abschnitte.size(); ++k) {
+        if (auto p = palette_von(daten, u.abschnitte[k])) paletten[u.abschnitte[k].material] = std::move(*p);
+    }
+    const auto palette = [&](std::uint16_t m) -> const std::vector<std::uint8_t>* {
+        const auto it = paletten.find(m);
+        return it == paletten.end() ? nullptr : &it->second;
+    };
+
+    const std::size_t ecken = std::min(netz.ecken.size(), u.quellen.size());
+    std::vector<std::uint16_t> material(ecken, kKeins);
+    for (const auto& d : netz.dreiecke) {
+        for (const auto e : d.ecken) {
+            if (e < ecken) material[e] = d.material;
+        }
+    }
+    const auto bindung = [&](std::uint32_t e) -> std::optional<Bindung> {
+        const auto* pal = palette(material[e]);
+        if (!pal) return std::nullopt;
+        const auto& q = u.quellen[e];
+        Bindung b;
+        for (int k = 0; k < 4; ++k) {
+            if (q.gewichte[k] == 0) continue;
+            if (q.knochen[k] >= pal->size()) return std::nullopt;
+            b.push_back({(*pal)[q.knochen[k]], q.gewichte[k]});
+        }
+        std::sort(b.begin(), b.end());
+        return b;
+    };
+
+    // The corners that came from source render vertices come first.
+    const std::uint64_t quellzahl = u.render.vertices.size() - std::min<std::uint64_t>(u.schnitt.vertex, u.render.vertices.size());
+    std::vector<std::pair<Lage, std::uint32_t>> orte;
+    for (std::uint32_t e = 0; e < ecken; ++e) {
+        if (material[e] != kKeins) orte.push_back({lage_von(netz.punkte[netz.ecken[e].punkt]), e});
+    }
+    std::sort(orte.begin(), orte.end());
+    for (std::size_t i = 0; i < orte.size();) {
+        std::size_t j = i + 1;
+        while (j < orte.size() && orte[j].first == orte[i].first) ++j;
+        const std::span gruppe(orte.begin() + static_cast<std::ptrdiff_t>(i), orte.begin() + static_cast<std::ptrdiff_t>(j));
+        i = j;
+        if (gruppe.size() < 2) continue;
+
+        // The source corners must agree; without any, the lowest corner leads.
+        std::optional<Bindung> ref;
+        bool einig = true;
+        for (const auto& [lage, e] : gruppe) {
+            if (e >= quellzahl) break;
+            const auto b = bindung(e);
+            if (!ref) {
+                ref = b;
+                if (!ref) break;
+            } else if (b != ref) {
+                einig = false;
+            }
+        }
+        if (gruppe.front().second >= quellzahl) ref = bindung(gruppe.front().second);
+        if (!ref || !einig) continue;
+
+        for (const auto& [lage, e] : gruppe) {
+            if (e < quellzahl || bindung(e) == ref) continue;
+            const auto* pal = palette(material[e]);
+            if (!pal || pal->empty() || ref->size() > 4) continue;
+            std::array<std::uint8_t, 4> knochen{}, gewichte{};
+            bool passt = true;
+            // A palette holds at most 255 bones, so every slot fits a byte.
+            for (std::size_t k = 0; k < ref->size() && passt; ++k) {
+                const auto j = std::find(pal->begin(), pal->end(), (*ref)[k][0]);
+                passt = j != pal->end();
+                if (passt) {
+                    knochen[k] = static_cast<std::uint8_t>(j - pal->begin());
+                    gewichte[k] = (*ref)[k][1];
+                }
+            }
+            if (!passt) continue;
+            u.quellen[e].knochen = knochen;
+            u.quellen[e].gewichte = gewichte;
+        }
+    }
+}
+
+}  // namespace samkopf

@@ -1,0 +1,27 @@
+// Sam's package ESam.ukx for the head package driver, in export order:
+//
+//   "SamA"      a head with goggles (kit::kopf)
+//   "SamB"      a head with goggles and a "SamVisage" section
+//   "SamNackt"  a skeletal mesh without goggles (kit::skelett_beispiel)
+//   "SamLeer"   a skeletal mesh with serial size 0
+//   "SamShader" a shader, no mesh
+//
+// The materials are "Shader" imports.
+#pragma once
+
+#include "kit/bytes.hpp"
+
+namespace kit {
+
+enum class KoepfeArt {
+    normal,
+    // A second export "SamA", the same head, behind "SamB".
+    doppelt,
+    // SamA's face section padded by unused render vertices up to 65536 in
+    // all: no rebuild of it fits 16-bit indices.
+    gepolstert,
+};
+
+Bytes sam_koepfe(KoepfeArt art = KoepfeArt::normal);
+
+}  // namespace kit

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "kit/kopf.hpp"
+#include "kopf/samkopf.hpp"
+
+namespace {
+
+using vektor::V3;
+
+constexpr std::uint16_t kHaut = 0, kPlastik = 1, kGear = 2;
+
+upkg::Paket kopfpaket() {
+    upkg::Paket p;
+    p.importe = {{"Core", "Package", "Engine", 0},
+                 {"Engine", "Shader", "SamHaut", -1},
+                 {"Engine", "Shader", "BrillePlastic", -1},
+                 {"Engine", "Shader", "BrilleGear", -1}};
+    return p;
+}
+
+// A rebuild by hand: each section one zigzag row of quads in a plane of
+// constant y, given where the game had it (the incoming render vertices)
+// and where the stages left it (the working mesh).
+struct Bau {
+    samkopf::Umbau u;
+
+    Bau() { u.mesh.materialien = {-2, -3, -4}; }
+
+    void reihe(std::initializer_list<float> xs, float y_alt, float y_jetzt, float z0, float z1,
+               std::uint16_t material) {
+        auto& r = u.render;
+        const auto erster = static_cast<std::uint32_t>(r.indizes.size());
+        for (const float x : xs) {
+            for (const float z : {z1, z0}) {
+                const auto i = static_cast<std::uint16_t>(r.vertices.size());
+                skelett::RenderVertex v{};
+                v.position = {x, y_alt, z};
+                r.vertices.push_back(v);
+                r.indizes.push_back(i);
+                u.netz.punkte.push_back({x, y_jetzt, z});
+                u.netz.ecken.push_back({i, 0, 0});
+                u.quellen.push_back(v);
+            }
+        }
+        const auto zahl = static_cast<std::uint32_t>(r.indizes.size() - erster - 2);
+        for (std::uint32_t i = 0; i < zahl; ++i) {
+            const std::uint32_t a = r.indizes[erster + i], b = r.indizes[erster + i + 1], c = r.indizes[erster + i + 2];
+            u.netz.dreiecke.push_back({i % 2 == 0 ? std::array{a, b, c} : std::array{a, c, b}, material});
+        }
+        skelett::Abschnitt a{};
+        a.erster_index = erster;
+        a.flaechenzahl = zahl;
+        a.material = material;
+        u.abschnitte.push_back(a);
+    }
+
+    // The face skin: a front plane facing +y and a back plane that puts the
+    // skin's centroid behind it, so the front faces outward.
+    void haut(float y_alt, float y_jetzt) {
+        reihe({-20, 0, 20}, y_alt, y_jetzt, 62, 82, kHaut);
+        reihe({-20, 0, 20}, -10, -10, 62, 82, kHaut);
+    }
+};
+
+float y_von(const samkopf::Umbau& u, std::uint32_t punkt) { return u.netz.punkte[punkt][1]; }
+
+TEST(Schichten, SchiebtObenliegendesVorDieHaut) {
+    // A strap of 3 x 2 points in front of the skin's middle. Each pass
+    // pushes it along the skin normal (+y) to 0.02 outside the current skin,
+    // at most 1.5 at a time; from deeper than 1 behind the old skin only to
+    // its old depth behind the current one.
+    struct Fall {
+        const char* name;
+        float alt, jetzt, riemen;
+        float danach;
+    };
+    const Fall faelle[] = {
+        {"0.5 hinter der Haut, 0.3 hinter der alten: 0.52 hinaus", 10, 10.2f, 9.7f, 10.22f},
+        {"schon davor", 10, 10.2f, 10.3f, 10.3f},
+        {"3 dahinter: 1.5, dann 1.52", 7.5f, 10, 7, 10.02f},
+        // -2 behind the old skin: 0.5 out to its old depth, again from -1.5
+        // and -1.0, then from -0.5 all the way to 0.02 outside.
+        {"tief hinten", 10, 10.5f, 8, 10.52f},
+    };
+    for (const auto& f : faelle) {
+        Bau b;
+        b.haut(f.alt, f.jetzt);
+        const auto riemen = static_cast<std::uint32_t>(b.u.netz.punkte.size());
+        b.reihe({-1, 0, 1}, f.riemen, f.riemen, 70, 71, kPlastik);
+        samkopf::schichten_trennen(b.u, kopfpaket(), {}, {});
+        EXPECT_TRUE(b.u.bericht.zeilen.empty()) << f.name;
+        for (std::uint32_t i = riemen; i < riemen + 6; ++i) EXPECT_NEAR(y_von(b.u, i), f.danach, 2e-5f) << f.name;
+        for (std::uint32_t i = 0; i < riemen; ++i) EXPECT_EQ(y_von(b.u, i), i < 6 ? f.jetzt : -10.0f) << f.name;
+    }
+}
+
+TEST(Schichten, HaeltOptikGrenzenUndAnker) {
+    const auto bau = [](float riemen) {
+        Bau b;
+        b.haut(10, 10.2f);
+        b.reihe({-1, 0, 1}, riemen, riemen, 70, 71, kPlastik);
+        return b;
+    };
+    {
+        // Within 4.5 of an optic centre nothing pushes itself; an optic point
+        // is held and counted.
+        auto b = bau(9.7f);
+        const V3 mitte{0, 9.7f, 74};
+        const auto vorher = b.u.netz.punkte;
+        samkopf::schichten_trennen(b.u, kopfpaket(), std::span(&mitte, 1),
+                                   [](std::uint32_t i, const V3&) { return i == 12; });
+        EXPECT_EQ(b.u.bericht.zeilen, std::vector<std::string>{"Schichtentrennung: 1 Optikpunkte festgehalten"});
+        EXPECT_EQ(b.u.netz.punkte, vorher);
+    }
+    {
+        // Two top materials stitched along x = 1: the seam's points stay,
+        // the rest is pushed; the skin stays.
+        auto b = bau(9.7f);
+        b.reihe({1, 2, 3}, 9.7f, 9.7f, 70, 71, kGear);
+        samkopf::schichten_trennen(b.u, kopfpaket(), {}, {});
+        for (std::uint32_t i = 0; i < 12; ++i) EXPECT_EQ(y_von(b.u, i), i < 6 ? 10.2f : -10.0f);
+        for (std::uint32_t i = 12; i < 24; ++i) {
+            EXPECT_EQ(y_von(b.u, i) == 9.7f, b.u.netz.punkte[i][0] == 1.0f) << "Punkt " << i;
+        }
+    }
+    {
+        // Without a skin that is not on top nothing moves.
+        Bau b;
+        b.reihe({-1, 0, 1}, 9.7f, 9.7f, 70, 71, kPlastik);
+        b.reihe({1, 2, 3}, 9.7f, 9.7f, 70, 71, kGear);
+        const auto vorher = b.u.netz.punkte;
+        samkopf::schichten_trennen(b.u, kopfpaket(), {}, {});
+        EXPECT_EQ(b.u.netz.punkte, vorher);
+        EXPECT_TRUE(b.u.bericht.zeilen.empty());
+    }
+}
+
+// ---- Separation guard ----
+
+struct Kopf {
+    kit::KopfPaket kp = kit::kopf_paket();
+    samkopf::Umbau u = *samkopf::schneiden(kp.daten, kp.paket, 2);
+    std::uint32_t quellen = static_cast<std::uint32_t>(u.netz.ecken.size());
+
+    // A new corner on `punkt` in `material` (of a triangle of its own).
+    std::uint32_t neue_ecke(std::uint32_t punkt, std::uint16_t material, std::array<std::uint8_t, 4> knochen,
+                            std::array<std::uint8_t, 4> gewichte) {
+        const auto e = static_cast<std::uint32_t>(u.netz.ecken.size());
+        u.netz.ecken.push_back({punkt, 0.5f, 0.5f});
+        auto q = u.quellen.front();
+        q.knochen = knochen;
+        q.gewichte = gewichte;
+        u.quellen.push_back(q);
+        u.netz.dreiecke.push_back({{e, e, e}, material});
+        return e;
+    }
+};
+
+TEST(Trennschutz, NeueEckenNehmenDieBindungDerQuelle) {
+    // The kit head: section palettes face {4, 3}, eyes {4}, housing {4, 3},
+    // strap {4}, lenses {4, 3}; every vertex bound to palette slots 0 and 1
+    // with weights w and 255 - w.
+    Kopf k;
+    const auto& q0 = k.u.quellen[5];
+    const std::uint32_t p = k.u.netz.ecken[5].punkt;
+    const std::uint8_t w = q0.gewichte[0];
+    // Housing, same palette, other bytes: rewritten to the face's binding.
+    const auto gleich = k.neue_ecke(p, 2, {1, 0, 0, 0}, {255, 0, 0, 0});
+    // Strap: bone 3 is not in its palette, the corner keeps its bytes.
+    const auto ohne = k.neue_ecke(p, 3, {0, 0, 0, 0}, {255, 0, 0, 0});
+    // Two new corners on a new point: the lowest one leads.
+    k.u.netz.punkte.push_back({50, 50, 50});
+    const auto neu = static_cast<std::uint32_t>(k.u.netz.punkte.size() - 1);
+    const auto erste = k.neue_ecke(neu, 0, {1, 0, 0, 0}, {200, 55, 0, 0});
+    const auto zweite = k.neue_ecke(neu, 4, {0, 1, 0, 0}, {255, 0, 0, 0});
+    const auto vorher = k.u.quellen;
+
+    samkopf::trennschutz(k.u, k.kp.daten);
+    // Face binding (bone 4, w), (bone 3, 255 - w), sorted by bone: bone 3
+    // sits at housing slot 1, bone 4 at slot 0.
+    EXPECT_EQ(k.u.quellen[gleich].knochen, (std::array<std::uint8_t, 4>{1, 0, 0, 0}));
+    EXPECT_EQ(k.u.quellen[gleich].gewichte, (std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(255 - w), w, 0, 0}));
+    EXPECT_EQ(k.u.quellen[ohne], vorher[ohne]);
+    EXPECT_EQ(k.u.quellen[erste], vorher[erste]);
+    // (bone 3, 200), (bone 4, 55) in the lenses' palette {4, 3}.
+    EXPECT_EQ(k.u.quellen[zweite].knochen, (std::array<std::uint8_t, 4>{1, 0, 0, 0}));
+    EXPECT_EQ(k.u.quellen[zweite].gewichte, (std::array<std::uint8_t, 4>{200, 55, 0, 0}));
+    // No source corner changes.
+    EXPECT_TRUE(std::equal(vorher.begin(), vorher.begin() + k.quellen, k.u.quellen.begin()));
+}
+
+TEST(Trennschutz, UneinigeQuellenBleiben) {
+    // The strap's ring closes on itself: two source corners on one point
+    // with different weights. A new corner there is left alone.
+    Kopf k;
+    const std::uint32_t riemen = k.u.abschnitte[3].tiefster_vertex;
+    const auto& a = k.u.quellen[riemen];
+    const auto& b = k.u.quellen[riemen + 12];
+    ASSERT_EQ(k.u.netz.ecken[riemen].punkt, k.u.netz.ecken[riemen + 12].punkt);
+    ASSERT_NE(a.gewichte, b.gewichte);
+    k.neue_ecke(k.u.netz.ecken[riemen].punkt, 3, {0, 0, 0, 0}, {255, 0, 0, 0});
+    const auto vorher = k.u.quellen;
+    samkopf::trennschutz(k.u, k.kp.daten);
+    EXPECT_EQ(k.u.quellen, vorher);
+}
+
+}  // namespace
