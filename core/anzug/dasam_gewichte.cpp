@@ -63,6 +63,59 @@ void sortieren(Bindung& b) {
     });
 }
 
+std::array<float, 3> eckgewichte(const vektor::V3& q, const vektor::V3& a, const vektor::V3& b, const vektor::V3& c) {
+    const auto e0 = vektor::minus(b, a), e1 = vektor::minus(c, a), e2 = vektor::minus(q, a);
+    const float d00 = vektor::punkt(e0, e0), d01 = vektor::punkt(e0, e1), d11 = vektor::punkt(e1, e1);
+    const float d20 = vektor::punkt(e2, e0), d21 = vektor::punkt(e2, e1);
+    const float den = d00 * d11 - d01 * d01;
+    std::array<float, 3> ecke{1, 0, 0};
+    if (!(std::fabs(den) < 1e-12f)) {
+        const float vv = (d11 * d20 - d01 * d21) / den;
+        const float ww = (d00 * d21 - d01 * d20) / den;
+        ecke = {1.0f - vv - ww, vv, ww};
+    }
+    // Only the positive parts blend. On a sliver (den just above the limit)
+    // they can reach thousands and would swamp the bones' proportions: above
+    // a sum of 1 they are scaled to 1.
+    for (auto& e : ecke) e = e > 0 ? e : 0.0f;
+    const float teile = ecke[0] + ecke[1] + ecke[2];
+    if (teile > 1.001f) {
+        for (auto& e : ecke) e = e / teile;
+    }
+    return ecke;
+}
+
+Bindung mischen(const std::array<const Bindung*, 3>& ecken, const std::array<float, 3>& faktoren) {
+    std::array<float, 256> mischung{};
+    std::vector<std::uint8_t> reihe;
+    for (int k = 0; k < 3; ++k) {
+        for (const auto& e : *ecken[k]) {
+            if (std::ranges::find(reihe, e.knochen) == reihe.end()) reihe.push_back(e.knochen);
+            mischung[e.knochen] += static_cast<float>(e.gewicht) * faktoren[k];
+        }
+    }
+    Bindung b;
+    for (const auto k : reihe) b.push_back({k, zahl::gerundet<std::uint16_t>(mischung[k])});
+    sortieren(b);
+    return b;
+}
+
+std::uint32_t abnehmen(Bindung& b, std::span<const std::uint8_t> knochen, std::uint8_t ersatz) {
+    std::uint32_t w = 0;
+    std::erase_if(b, [&](const Gewicht& e) {
+        const bool weg = std::ranges::find(knochen, e.knochen) != knochen.end();
+        if (weg) w += e.gewicht;
+        return weg;
+    });
+    if (b.empty()) {
+        b = {{ersatz, static_cast<std::uint16_t>(std::min<std::uint32_t>(w, 65535))}};
+    } else {
+        auto* g = schwerster(b);
+        g->gewicht = static_cast<std::uint16_t>(std::min<std::uint32_t>(g->gewicht + w, 255));
+    }
+    return w;
+}
+
 Bindung echte_bindung(const skelett::RenderVertex& punkt, std::span<const std::uint8_t> palette) {
     Bindung b;
     for (std::size_t k = 0; k < 4; ++k) {
@@ -150,7 +203,8 @@ Ergebnis<void> ct_lesen(Verpflanzung& v) {
     v.ct_punkte = std::move(v.renderteil.vertices);
     v.ziel_abschnitte = zielabschnitte_lesen(v.objekt, v.ct, v.paket);
     if (v.ziel_abschnitte.empty()) return std::unexpected("keine Abschnitte gefunden");
-    v.knochen = Knochenlisten::aus(skelett::knochen(v.objekt, v.paket.namen));
+    v.ct_knochen = skelett::knochen(v.objekt, v.paket.namen);
+    v.knochen = Knochenlisten::aus(v.ct_knochen);
 
     const std::size_t n = v.ct_punkte.size();
     v.ct_bindung.assign(n, {});
@@ -279,7 +333,7 @@ Ergebnis<void> gewichte_uebertragen(Verpflanzung& v) {
         const auto marke = static_cast<std::uint32_t>(j + 1);
         float bester = std::numeric_limits<float>::max();
         std::uint32_t bestes = 0;
-        std::array<float, 3> ecke{1, 0, 0};
+        std::array<float, 3> ecke{1, 0, 0};  // blend factors of the best triangle's corners
         std::array<std::int64_t, 3> c;
         for (int k = 0; k < 3; ++k) c[k] = zahl::saettigen<std::int32_t>(std::floor((p[k] - g.ursprung[k]) / g.zelle));
         for (std::int64_t r = 1; r <= kRinge; ++r) {
@@ -300,8 +354,9 @@ Ergebnis<void> gewichte_uebertragen(Verpflanzung& v) {
                     if (r == 1 || dz == -r || dz == r || dy == -r || dy == r) {
                         for (std::int64_t dx = von(0); dx <= bis(0); ++dx) nimm(dx, dy, dz);
                     } else {
-                        if (-r >= von(0)) nimm(-r, dy, dz);
-                        if (r <= bis(0)) nimm(r, dy, dz);
+                        // The two faces along x, where they lie in the grid.
+                        if (von(0) <= -r && -r <= bis(0)) nimm(-r, dy, dz);
+                        if (von(0) <= r && r <= bis(0)) nimm(r, dy, dz);
                     }
                 }
             }
@@ -317,41 +372,13 @@ Ergebnis<void> gewichte_uebertragen(Verpflanzung& v) {
                 if (!(d2 < bester)) continue;
                 bester = d2;
                 bestes = t;
-                const auto e0 = vektor::minus(b, a), e1 = vektor::minus(cc, a), e2 = vektor::minus(q, a);
-                const float d00 = vektor::punkt(e0, e0), d01 = vektor::punkt(e0, e1), d11 = vektor::punkt(e1, e1);
-                const float d20 = vektor::punkt(e2, e0), d21 = vektor::punkt(e2, e1);
-                const float den = d00 * d11 - d01 * d01;
-                if (std::fabs(den) < 1e-12f) {
-                    ecke = {1, 0, 0};
-                } else {
-                    const float vv = (d11 * d20 - d01 * d21) / den;
-                    const float ww = (d00 * d21 - d01 * d20) / den;
-                    ecke = {1.0f - vv - ww, vv, ww};
-                }
+                ecke = eckgewichte(q, a, b, cc);
             }
             const float radius = 6.0f * static_cast<float>(r);
             if (radius * radius > bester) break;
         }
-        // Only the positive parts blend. On a sliver (den just above the
-        // limit) they can reach thousands and would swamp the bones'
-        // proportions: above a sum of 1 they are scaled to 1.
-        for (auto& e : ecke) e = e > 0 ? e : 0.0f;
-        const float teile = ecke[0] + ecke[1] + ecke[2];
-        if (teile > 1.001f) {
-            for (auto& e : ecke) e = e / teile;
-        }
-        std::array<float, 256> mischung{};
-        std::vector<std::uint8_t> reihe;
         const auto& d = v.ziel_dreiecke[bestes].ecken;
-        for (int k = 0; k < 3; ++k) {
-            for (const auto& e : v.ct_bindung[d[k]]) {
-                if (std::ranges::find(reihe, e.knochen) == reihe.end()) reihe.push_back(e.knochen);
-                mischung[e.knochen] += static_cast<float>(e.gewicht) * ecke[k];
-            }
-        }
-        auto& bindung = v.haut_bindung[j];
-        for (const auto k : reihe) bindung.push_back({k, zahl::gerundet<std::uint16_t>(mischung[k])});
-        sortieren(bindung);
+        v.haut_bindung[j] = mischen({&v.ct_bindung[d[0]], &v.ct_bindung[d[1]], &v.ct_bindung[d[2]]}, ecke);
         v.haut_abstand[j] = std::sqrt(std::max(bester, 0.0f));
         v.haut_dreieck[j] = bestes;
     }

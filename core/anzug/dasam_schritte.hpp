@@ -2,11 +2,14 @@
 // sources and its tests: a test runs the steps up to the one it checks.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "anzug/dasam.hpp"
@@ -19,6 +22,19 @@ std::uint32_t summe(const Bindung& b);
 float anteil(const Bindung& b, std::span<const std::uint8_t> knochen);
 // Weight descending, ties by bone ascending, zero weights dropped.
 void sortieren(Bindung& b);
+// Blend factors of the corners of triangle (a, b, c) at q, a point of it:
+// the positive parts of q's barycentric weights, scaled to a sum of 1 where
+// they exceed 1.001 (a sliver); (1, 0, 0) on a degenerate triangle.
+std::array<float, 3> eckgewichte(const vektor::V3& q, const vektor::V3& a, const vektor::V3& b, const vektor::V3& c);
+// The corners' bindings blended with the factors, each bone's sum rounded
+// (single precision), sorted.
+Bindung mischen(const std::array<const Bindung*, 3>& ecken, const std::array<float, 3>& faktoren);
+// Takes the listed bones off `b`, keeping the order of the rest; their
+// weight goes to the heaviest remaining entry (the last of equals, capped at
+// 255), or, when none remains, `b` becomes [(ersatz, that weight)]. Returns
+// the weight taken (0 and nothing changed when no listed bone is in `b`
+// and `b` is not empty).
+std::uint32_t abnehmen(Bindung& b, std::span<const std::uint8_t> knochen, std::uint8_t ersatz);
 
 // The places of the skin: vertices with bit-identical positions, numbered in
 // the order of their first vertex. Positions never change in a transplant,
@@ -39,6 +55,16 @@ struct Knochenlisten {
     static Knochenlisten aus(std::span<const skelett::KnochenSatz> knochen);
 };
 
+// A bone's statistics over the influences (vertex and bone with weight)
+// that name it: mean position, root mean square distance from it, count,
+// and how many carry at least nine tenths of their vertex's weight.
+struct Knochenstreuung {
+    std::array<double, 3> mitte{};
+    double streuung = 0;
+    std::uint32_t anzahl = 0;
+    std::uint32_t fest = 0;
+};
+
 // The working state of one transplant. The inputs stay the caller's.
 struct Verpflanzung {
     Verpflanzung(std::span<const std::uint8_t> o, const upkg::Paket& p, const DaHaut& h)
@@ -47,9 +73,12 @@ struct Verpflanzung {
     std::span<const std::uint8_t> objekt;
     const upkg::Paket& paket;
     const DaHaut& haut;
+    std::optional<std::span<const std::uint8_t>> mund;  // the mouth model's object bytes
+    std::span<const std::pair<std::uint16_t, std::string>> leuchten;  // the skin plan's glow classes
 
     skelett::SkeletalMesh ct{};
     skelett::Renderteil renderteil{};
+    std::vector<skelett::KnochenSatz> ct_knochen;  // the suit's bones, bone number = index
     std::vector<skelett::RenderVertex> ct_punkte;
     std::vector<Zielabschnitt> ziel_abschnitte;
     std::vector<Zieldreieck> ziel_dreiecke;
@@ -63,6 +92,22 @@ struct Verpflanzung {
     std::vector<std::uint32_t> haut_dreieck;
     std::vector<std::uint8_t> kopf_hals;
     std::map<std::uint8_t, float> kopfnah;  // per outfit bone number
+    // Eyes and mouth.
+    std::vector<std::uint8_t> gesperrt;         // 1: an eyeball vertex, left alone from here on
+    std::map<std::uint8_t, double> da_streumass;  // spread per outfit bone number
+    std::vector<double> oertlich;                // per skin vertex: smallest spread of its own bones
+    vektor::V3 mundmitte{};
+    std::vector<std::uint8_t> mundseite;  // 255 jaw side, 1 head side, 0 neither
+    std::vector<std::optional<Bindung>> lippen_vorgemerkt;
+    bool mund_zu = false;
+    std::vector<std::pair<std::uint32_t, Bindung>> kiefer_rueckgabe;  // bindings before the jaw release
+    // Bone spread and devices.
+    std::map<std::uint8_t, Knochenstreuung> ct_streuung;  // per suit bone over the suit
+    std::map<std::uint8_t, Knochenstreuung> da_streuung;  // per outfit bone over the skin's own bytes
+    std::vector<std::uint8_t> geraet_kandidaten;          // outfit bones that look like devices, ascending
+    std::vector<std::uint32_t> vertreter;                 // per skin vertex: whose own bone bytes speak for it
+    // Neck and face.
+    std::vector<Bindung> haut_bindung_geloest;  // the bindings before the jaw release is taken back
     Bericht bericht;
 };
 
@@ -75,8 +120,97 @@ Ergebnis<void> gewichtsstufen(Verpflanzung& v);
 // Step 4: head bones and the head-nearness of the outfit's bones.
 Ergebnis<void> kopfnaehe(Verpflanzung& v);
 
+// Eyes and mouth.
+// A least-squares sphere through the points: centre, radius and the largest
+// distance of a point from it; none for 3 points or fewer, a (near) singular
+// fit, or a radius that is not positive and finite.
+struct Kugel {
+    vektor::V3 mitte;
+    float radius;
+    float fehler;
+};
+std::optional<Kugel> kugelmitte(std::span<const vektor::V3> punkte);
+// Step 5: the head-nearness dump ("PAARE") and the eyeballs rebound as the
+// suit binds its eyes, then locked.
+Ergebnis<void> augen(Verpflanzung& v);
+// The weight on "BF Jaw" and bones ending "BtmMouth" plus half that on bones
+// ending " Mouth", over the whole weight; 0 for a zero sum. Bones past the
+// list count in the whole weight only.
+float kieferanteil(const Bindung& b, std::span<const skelett::KnochenSatz> knochen);
+// Step 6: spreads of the outfit's bones, the mouth centre, the jaw side, and
+// the lips from the mouth model (open mouth) or off the fine mouth bones
+// (closed mouth).
+Ergebnis<void> kiefer_und_mund(Verpflanzung& v);
+// Lip bindings from the open mouth model, for the unlocked skin vertices
+// within 5 of `mundmitte`: the nearest model triangle near the mouth that
+// agrees with the vertex's side, blended and mapped to the suit's bones by
+// name. Returns how many vertices got one; refuses a model that does not
+// read, has no render part, sections or triangle within 12 of the mouth, or
+// whose strip names a vertex it does not have ("Vorbild: ...").
+Ergebnis<std::uint32_t> mund_vom_vorbild(std::span<const std::uint8_t> modell, const upkg::Paket& paket,
+                                         std::span<const skelett::RenderVertex> haut_punkte,
+                                         std::vector<std::optional<Bindung>>& lippen,
+                                         std::span<const std::uint8_t> gesperrt, const vektor::V3& mundmitte,
+                                         std::span<const std::uint8_t> mundseite,
+                                         std::span<const skelett::KnochenSatz> knochen);
+
+// Bone spread, devices and head chain.
+// The bone's index by exact name; none when missing or past 255.
+std::optional<std::uint8_t> knochen_nr(std::span<const skelett::KnochenSatz> knochen, std::string_view name);
+// The bone's name; "?" past the list.
+std::string_view knochenname(std::span<const skelett::KnochenSatz> knochen, std::uint32_t k);
+// Per place the places that share a skin triangle edge with it, ascending,
+// each once. Corners past the skin's vertices are passed over.
+std::vector<std::vector<std::uint32_t>> ort_nachbarn(const Orte& orte,
+                                                     std::span<const std::array<std::uint16_t, 4>> dreiecke);
+// Squared distance in double precision.
+double quadratabstand(const vektor::V3& a, const vektor::V3& b);
+// A switch's comma-separated decimal numbers, pieces trimmed of white space;
+// pieces that do not parse (or are not finite) are dropped.
+std::vector<float> zahlen_aus(const char* name);
+// Step 7: suit gadget bones dropped from skin the outfit binds only to wide
+// bones, the bone statistics, device candidates and representatives.
+Ergebnis<void> knochenstreuung(Verpflanzung& v);
+// Step 8: rigid devices paired and set to the outfit's shares ("GERAET"),
+// lagging vertices lifted to their neighbourhood, rigid skin off the jaw.
+Ergebnis<void> geraete(Verpflanzung& v);
+// Step 9: skin standing off the body on wide outfit bones loses the head
+// chain ("KETTE_KASTEN", "KETTE").
+Ergebnis<void> kopfkette_abhaengen(Verpflanzung& v);
+
+// Collar, head shell and neck.
+// Whether the binding carries weight on a goggle bone.
+bool mit_brille(const Verpflanzung& v, const Bindung& b);
+// The count and bounding box of the positions a pass changed.
+struct Punktkasten {
+    std::uint32_t zahl = 0;
+    vektor::V3 lo{}, hi{};
+
+    void dazu(const vektor::V3& p);
+    // "x {lo}..{hi}, y ..., z ..." with one decimal.
+    std::string text() const;
+};
+// Step 10: inherited head and neck weight lowered to the outfit's head share
+// plus a margin ("KRAGEN", "KRAGENZEIG"); rigid head parts off the trunk.
+Ergebnis<void> kragen_und_kopfschale(Verpflanzung& v);
+// Inherited neck weight above the outfit bones' median neck share plus a
+// margin scaled down ("Halsanteil").
+void halsanteil_angleichen(Verpflanzung& v);
+// The outfit's bones at the suit's neck (their box of heavy weights holds
+// "B Neck" and no other suit bone) take, at places all of whose vertices
+// carry them, their share of the trunk weight straight to "B Neck".
+void eigenen_hals_herstellen(Verpflanzung& v);
+// Step 11: inherited neck weight lowered to the outfit's measure, the
+// outfit's own neck bones' trunk weight to the neck, the jaw release taken
+// back for a covered face (after keeping the bindings in
+// `haut_bindung_geloest`).
+Ergebnis<void> halsanteil_und_gesicht(Verpflanzung& v);
+
 using Schritt = Ergebnis<void> (*)(Verpflanzung&);
-inline constexpr Schritt kSchritte[] = {ct_lesen, gewichte_uebertragen, gewichtsstufen, kopfnaehe};
+inline constexpr Schritt kSchritte[] = {ct_lesen,        gewichte_uebertragen, gewichtsstufen,
+                                        kopfnaehe,       augen,                kiefer_und_mund,
+                                        knochenstreuung, geraete,              kopfkette_abhaengen,
+                                        kragen_und_kopfschale, halsanteil_und_gesicht};
 
 // Steps 1 to `n` run on a fresh state over the given inputs.
 Ergebnis<void> bis_schritt(Verpflanzung& v, std::size_t n);

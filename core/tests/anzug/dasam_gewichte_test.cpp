@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "anzug/dasam_schritte.hpp"
 #include "kit/anzug.hpp"
 #include "kit/umgebung.hpp"
+#include "kit/wuerfelsuche.hpp"
 
 namespace {
 
@@ -181,6 +183,44 @@ TEST(Uebertragung, BeispielhautVollGebundenUndKopfnah) {
     EXPECT_EQ(v.kopfnah.at(11), 0.0f);
     EXPECT_GT(v.kopfnah.at(12), 0.1f);
     EXPECT_LT(v.kopfnah.at(12), 0.9f);
+}
+
+// The shell search answers as the whole cube does, also where triangles tie
+// (points on the suit's corners and edges) and far off the suit, where the
+// outer rings decide.
+TEST(Uebertragung, SchaleWieGanzerWuerfel) {
+    const Anzug a(kit::anzug_paket());
+    const dasam::DaHaut leer;
+    Verpflanzung erst(a.objekt, a.paket, leer);
+    ASSERT_TRUE(dasam::bis_schritt(erst, 1));
+    dasam::DaHaut haut;
+    std::mt19937 zufall(7);
+    const auto versatz = [&](float weite) {
+        return static_cast<float>(static_cast<std::int32_t>(zufall() % 2001) - 1000) / 1000.0f * weite;
+    };
+    for (const auto& d : erst.ziel_dreiecke) {
+        const auto& p = erst.ct_punkte[d.ecken[0]].position;
+        const auto& q = erst.ct_punkte[d.ecken[1]].position;
+        haut.haut_punkte.push_back(kit::anzugpunkt(p, {}, {}));
+        haut.haut_punkte.push_back(kit::anzugpunkt(vektor::mal(vektor::plus(p, q), 0.5f), {}, {}));
+        for (const float weite : {3.0f, 12.0f, 30.0f}) {
+            haut.haut_punkte.push_back(
+                kit::anzugpunkt({p[0] + versatz(weite), p[1] + versatz(weite), p[2] + versatz(weite)}, {}, {}));
+        }
+    }
+    Verpflanzung v(a.objekt, a.paket, haut);
+    ASSERT_TRUE(dasam::bis_schritt(v, 2));
+    const auto wuerfel = kit::wuerfelsuche(v);
+    ASSERT_EQ(wuerfel.size(), haut.haut_punkte.size());
+    std::size_t weit = 0;
+    for (std::size_t j = 0; j < wuerfel.size(); ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_EQ(v.haut_dreieck[j], wuerfel[j].dreieck);
+        EXPECT_EQ(v.haut_abstand[j], std::sqrt(std::max(wuerfel[j].abstand2, 0.0f)));
+        weit += v.haut_abstand[j] > 6.0f;
+    }
+    // The outer rings were reached.
+    EXPECT_GT(weit, 10u);
 }
 
 TEST(Gitter, UnendlichesUndRiesiges) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "anzug/dasam.hpp"
+#include "anzug/dasam_schritte.hpp"
 #include "kit/bytes.hpp"
 #include "kit/skelett.hpp"
 
@@ -55,5 +56,81 @@ Bytes anzug_paket(const std::vector<std::string>& materialien = {"Anzug_Body", "
 // top row (z 29), 11 on the body rows (z 18 and below and the ones in
 // front), 12 on the row z 26.
 dasam::DaHaut haut_beispiel();
+
+// A face above the suit (head coordinates: x across, y to the front, z up).
+// Bones 6 "BF L Eye" and 7 "BF R Eye" (parent 5, "B Head") at (12, 2, 52)
+// and (18, 2, 52); 8 "BF Jaw" at (15, 0, 39); 9 "BF BtmMouth", 10
+// "BF L Mouth", 11 "BF UpMouth" at (15, 3, z) for z 40.5, 42, 43.5 (the
+// mouth centre (15, 3, 42)); 12 "BF Cheeks" at (15, 3, 46).
+//
+// Section 3 (eyes, palette L Eye, R Eye, Head), per eye around its bone: a
+// cap of radius 0.6 looking to +y, wholly on the eye bone (the pole and four
+// points 53.13 degrees off it), and four lid points at distance 1 (x and z
+// axes) on eye 128 + Head 127.
+// Section 4 (face, palette Head, Jaw, BtmMouth, L Mouth, UpMouth, Cheeks),
+// the plane y = 3, x 11, 15, 19, rows:
+//   z 46  Head 200 + Cheeks 55
+//   z 43  UpMouth 200 + Head 55
+//   z 41  BtmMouth 200 + Jaw 55
+//   z 38  Jaw 255
+SkelettBau gesicht_ct();
+// The open-mouth model: the face suit with a bone "BF Tongue" (13), which the
+// suit lacks, carrying 50 of the row z 43.
+SkelettBau mund_modell();
+// "SamCT" (the face suit, or a changed one; materials "Anzug_Body",
+// "Anzug_Arme", "SamHead", "SamEye", "SamFace", "Geraet", "Brille", as many
+// as the faces name), then the given further SkeletalMesh exports (those without
+// materials get the same).
+Bytes gesicht_paket(SkelettBau ct = gesicht_ct(),
+                    const std::vector<std::pair<std::string, SkelettBau>>& weitere = {{"SamA", mund_modell()}});
+// A skin over the face, numbered in this order:
+// - two eyeballs (0..13 left, 14..27 right): closed spheres of 14 vertices,
+//   radius 0.6, 0.2 in front of the eye bones, wholly on own bones 20 and 21;
+// - 28..35: four lid vertices per eye 1.3 off the eye bone, on own bones 22
+//   150 + 23 105;
+// - 36..71: the lower face, y = 4, x 5 to 25 in steps of 2.5, rows z 36, 38,
+//   40 and the lower lip at 42.5, on own jaw bone 30 (mean 1.07 from the
+//   suit's jaw centre (15, 3, 39.5));
+// - 72..107: the upper face, rows z 41.5 (the upper lip, below the lower
+//   one), 44, 46, 48, on own bone 31.
+// Open: the lower lip's middle three vertices (63..65) carry 55 of a lip
+// bone 32 (spread 2.04) beside 200 of the jaw; closed: all of it on wide
+// bones.
+dasam::DaHaut gesicht_haut(bool offen);
+
+// The face suit with devices: bone 13 "B Gadget" on a quad of radius 2 at the
+// hip, (13..17, 1.5, 3..7), in front of the body (section 5); bone 14
+// "BF NVGoggles" on a 5 by 5 grid on the forehead, x 11..19, z 56..60, y 3,
+// the top row 200 on it and 55 on "B Head" (section 6).
+SkelettBau geraet_ct();
+// The face skin (vertex numbers as there) followed by
+// - the hip: y 2.5, x 5..25 by 2.5, z 1, 3, 5 on own bone 70, the middle
+//   columns under the gadget; a twin of its first vertex in a glow triangle
+//   (class 1) with two more vertices;
+// - the goggle cover: y 4 over the suit's grid on own bone 80, the middle
+//   vertex on own bone 81 alone;
+// - a hood flap at x 2..8 by 2 over the head's top edge (z 30, Head and
+//   Neck only): a row 0.5 in front of the head (z 28), one 2 in front
+//   (z 29), three 4 in front (z 30, 31, 32), on bone 70; and an island of
+//   four vertices 4 in front at x 40, 42, z 31, 33.
+dasam::DaHaut geraet_haut(bool offen);
+
+// A skin vertex of a hand-made working state: its position, own bone bytes
+// and weights, and the binding it inherited.
+struct Hautprobe {
+    vektor::V3 lage;
+    std::array<std::uint8_t, 4> da_knochen{};
+    std::array<std::uint8_t, 4> da_gewichte{};
+    dasam::Bindung bindung;
+};
+// The skin of the samples' positions and own bytes.
+dasam::DaHaut probenhaut(const std::vector<Hautprobe>& proben);
+// A working state over `haut` (made by probenhaut from `proben`): their
+// bindings, nothing locked, every inheritance distance 1.5, the places
+// found, and the suit bones by name at the given positions (unrotated,
+// children of the first) with their lists.
+dasam::Verpflanzung probenzustand(const upkg::Paket& paket, const dasam::DaHaut& haut,
+                                  const std::vector<Hautprobe>& proben,
+                                  const std::vector<std::pair<std::string, vektor::V3>>& knochen);
 
 }  // namespace kit
