@@ -3,6 +3,7 @@
 // finding (kit/proben.hpp) into a crash the fuzzer reports.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,30 @@ inline std::vector<std::uint8_t> mit_namen(const std::vector<std::string>& namen
         aus.push_back(0);
     }
     aus.insert(aus.end(), daten.begin(), daten.end());
+    return aus;
+}
+
+// Readers of several texts get them in one input, separated by NUL bytes:
+// the first `hoechstens - 1` NULs split, the last piece keeps the rest.
+inline std::vector<std::span<const std::uint8_t>> teile(std::span<const std::uint8_t> eingabe, std::size_t hoechstens) {
+    std::vector<std::span<const std::uint8_t>> aus;
+    while (aus.size() + 1 < hoechstens) {
+        const auto nul = std::ranges::find(eingabe, 0);
+        if (nul == eingabe.end()) break;
+        const auto laenge = static_cast<std::size_t>(nul - eingabe.begin());
+        aus.push_back(eingabe.first(laenge));
+        eingabe = eingabe.subspan(laenge + 1);
+    }
+    aus.push_back(eingabe);
+    return aus;
+}
+
+inline std::vector<std::uint8_t> verbunden(const std::vector<std::vector<std::uint8_t>>& stuecke) {
+    std::vector<std::uint8_t> aus;
+    for (const auto& s : stuecke) {
+        if (&s != &stuecke.front()) aus.push_back(0);
+        aus.insert(aus.end(), s.begin(), s.end());
+    }
     return aus;
 }
 

@@ -10,11 +10,16 @@
 #include "eingabe.hpp"
 #include "formate/dds.hpp"
 #include "formate/textur.hpp"
+#include "kit/anzug.hpp"
 #include "kit/bilder.hpp"
+#include "kit/brillenmodell.hpp"
 #include "kit/bytes.hpp"
 #include "kit/container.hpp"
 #include "kit/dagent.hpp"
+#include "kit/dienstpistole.hpp"
+#include "kit/fiveseven.hpp"
 #include "kit/hud.hpp"
+#include "kit/kopf.hpp"
 #include "kit/mesh.hpp"
 #include "kit/paket.hpp"
 #include "kit/png.hpp"
@@ -206,6 +211,29 @@ void zweites_spiel(Ablage& a) {
     a.leg("hud_layout_fuzz", "zwei_blaetter", kit::magma({{"HUD\\Icons\\a.dds", 64, 32}, {"HUD\\b.dds", 16, 16}}));
 }
 
+void bauteile(Ablage& a) {
+    a.leg("dasam_haut_fuzz", "beispiel", kit::daht(kit::haut_beispiel()));
+    a.leg("dasam_haut_fuzz", "gesicht", kit::daht(kit::gesicht_haut(true)));
+
+    a.leg("sam_paket_fuzz", "anzug", kit::anzug_paket());
+    a.leg("sam_paket_fuzz", "gesicht", kit::gesicht_paket());
+    a.leg("sam_paket_fuzz", "kopf", kit::kopf_paket().bytes);
+    a.leg("sam_paket_fuzz", "kopf_visage", kit::kopf_paket(kit::KopfArt::visage).bytes);
+
+    a.leg("service_fuzz", "modelle",
+          fuzz::verbunden({kit::dienstpistole_koerper().bytes(), kit::dienstpistole_magazin().bytes()}));
+
+    std::vector<Bytes> modelle;
+    for (const auto& m : kit::fiveseven_modelle()) modelle.push_back(text_bytes(m));
+    for (const std::uint8_t fassung : {0, 1}) {
+        auto eingabe = fuzz::verbunden(modelle);
+        eingabe.insert(eingabe.begin(), fassung);
+        a.leg("fiveseven_fuzz", fassung ? "genau" : "bewaehrt", eingabe);
+    }
+
+    a.leg("rohre_fuzz", "drei_rohre", text_bytes(kit::brillen_obj(kit::brillenmodell())));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,5 +251,6 @@ int main(int argc, char** argv) {
     meshes(a);
     sicherungen(a);
     zweites_spiel(a);
+    bauteile(a);
     return 0;
 }

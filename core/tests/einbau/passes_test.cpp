@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "basis/text.hpp"
 #include "einbau/baustellen.hpp"
 #include "einbau/einbau.hpp"
 #include "kit/dagent.hpp"
@@ -291,8 +294,8 @@ TEST(Einbau, UngebautesHaeltKlarVorJederSicherung) {
     };
     dagent::Teil google;
     google.vertices.resize(3);
-    google.indizes = {0, 1, 2};
-    google.sections = {{1, "gogo"}};
+    google.indizes = {0, 1, 2, 0, 2, 1};
+    google.sections = {{1, "gogo"}, {1, "gogo_light"}};
     const einbau::Buendel mit_google({kit::teil_eintrag("google_SC4", google)});
     struct Fall {
         Auswahl auswahl;
@@ -304,8 +307,6 @@ TEST(Einbau, UngebautesHaeltKlarVorJederSicherung) {
              a.wunsch.fiveseven_buendel = einbau::Buendel({});
          }),
          "model_0.obj nicht eingebettet"},
-        {mit([](Auswahl& a) { a.wunsch.sam_umbau = true; }),
-         "Noch nicht gebaut: Kopf- und Brillenumbau (samkopf::paket_veredeln_ausser)"},
         {mit([](Auswahl& a) { a.wunsch.taucher = {{einbau::Tauchziel::A, einbau::Tauchanzug::Swat}}; }),
          "Der Taucheranzug braucht das eingebettete Buendel"},
         {mit([](Auswahl& a) {
@@ -317,7 +318,7 @@ TEST(Einbau, UngebautesHaeltKlarVorJederSicherung) {
              a.wunsch.da_brille = true;
              a.wunsch.da_buendel = mit_google;
          }),
-         "Noch nicht gebaut: Vorbereitung der DA-Brille (samkopf::da_google_vorbereiten)"},
+         "kein Modell mit tauschbarer Brille"},
         {mit([](Auswahl& a) { a.wunsch.hud_buendel = einbau::Buendel({}); }),
          "HUD gewuenscht, aber kein Blatt ersetzt -- Buendel oder Liste stimmt nicht"},
         {mit([](Auswahl& a) { a.wunsch.ladebilder = einbau::Buendel({}); }),
@@ -350,8 +351,8 @@ TEST(Einbau, AllePaesseInIhrerReihenfolge) {
 
     dagent::Teil google;
     google.vertices.resize(3);
-    google.indizes = {0, 1, 2};
-    google.sections = {{1, "gogo"}};
+    google.indizes = {0, 1, 2, 0, 2, 1};
+    google.sections = {{1, "gogo"}, {1, "gogo_light"}};
     const auto png = [](std::uint32_t kante) { return kit::png_flaeche(kante, kante, GRAU); };
     Auswahl a{.wunsch = {}, .messer = false, .gewehr_stufe = 5, .pistole_stufe = 0};
     a.wunsch.da_buendel = einbau::Buendel({kit::teil_eintrag("google_SC4", google),
@@ -469,6 +470,162 @@ TEST(Einbau, AllePaesseInIhrerReihenfolge) {
     EXPECT_EQ(kit::lies_datei(lage.original_sam_tex()), kit::kleines_paket("SamTex"));
     EXPECT_EQ(kit::lies_datei(lage.original_sam()), kit::sam_paket());
 
+    ASSERT_TRUE(wiederherstellen(lage));
+    EXPECT_EQ(spiel.container(), ausgeliefert);
+    keine_spur(lage);
+}
+
+// Builders that hand back fixed packages, for tests of the passes around them.
+Baustellen attrappen() {
+    Baustellen b;
+    b.baue_paket_wachsend = [](std::span<const std::uint8_t>, Wunsch w, const Baustellen&) {
+        return Ergebnis<einbau::Neubau>(
+            {kit::kleines_paket("Waffen " + std::to_string(w.modellstufe)), {text::f("Waffenbau {}", w.modellstufe)}});
+    };
+    b.service_atlas = [](const Wunsch&, std::span<const std::uint8_t>, const Baustellen&) {
+        dagent::Blaetter atlas;
+        for (const char* name : {"FN57_SAM_D", "FN57_SAM_N", "FN57_SAM_S"}) atlas.push_back({name, bild::Bild::neu(4, 4)});
+        return Ergebnis<dagent::Blaetter>(std::move(atlas));
+    };
+    b.texturpaket_bauen_voll = [](std::span<const std::uint8_t>, std::uint8_t, const std::optional<fs::path>&,
+                                  const dagent::Blaetter& blaetter, const std::optional<einbau::Buendel>&) {
+        std::string namen = "Blaetter:";
+        for (const auto& [name, bild] : blaetter) namen += " " + name;
+        return Ergebnis<einbau::Neubau>({kit::kleines_paket("Texturen neu"), {namen}});
+    };
+    b.da_google_vorbereiten = [](dagent::Teil) { return Ergebnis<samkopf::DaGoogle>(samkopf::DaGoogle{}); };
+    b.taucher_einsetzen = [](std::span<const std::uint8_t>, std::span<const std::uint8_t>,
+                             std::span<const std::pair<einbau::Tauchziel, einbau::Tauchanzug>>,
+                             std::span<const einbau::Eintrag>, std::uint32_t, const Baustellen&) {
+        return Ergebnis<einbau::Anzugbau>(
+            einbau::Anzugbau{kit::kleines_paket("Sam Anzug"), kit::kleines_paket("SamTex Anzug"), {"Anzugbau"}});
+    };
+    b.brille_paket_bauen = [](std::span<const std::uint8_t>, std::uint32_t, std::uint8_t,
+                              std::optional<einbau::Reliefquelle>, float, const std::optional<std::string>&,
+                              const samkopf::DaGoogle*, std::span<const std::string>, const Baustellen&) {
+        return Ergebnis<einbau::Neubau>({kit::sam_paket(3), {"Kopfbau"}});
+    };
+    return b;
+}
+
+// A backup that cannot be written ends the install before the swap, with the
+// backup's name in front of the system's text: the container stays as
+// shipped, with no marker and no new container.
+TEST(Einbau, UnschreibbareSicherungEndetVorDemTausch) {
+    struct Fall {
+        std::string fehler;
+        fs::path (Lage::*sicherung)() const;
+        std::function<void(Auswahl&)> waehlen;
+    };
+    const std::vector<Fall> faelle{
+        {"Sicherung", &Lage::original_paket, [](Auswahl& a) { a.gewehr_stufe = 2; }},
+        {"Textursicherung", &Lage::original_tex, [](Auswahl& a) { a.wunsch.textur_modus = 1; }},
+        {"Sam-Sicherung", &Lage::original_sam, [](Auswahl& a) { a.wunsch.sam_umbau = true; }},
+        {"Sam-Textursicherung", &Lage::original_sam_tex,
+         [](Auswahl& a) {
+             a.wunsch.taucher = {{einbau::Tauchziel::A, einbau::Tauchanzug::Dunkel}};
+             a.wunsch.da_buendel = einbau::Buendel({});
+         }},
+        {"HUD-Sicherung", &Lage::original_hud, [](Auswahl& a) { a.wunsch.hud_buendel = kit::hud_gruppe(); }},
+        {"Missionsbilder-Sicherung", &Lage::original_maps,
+         [](Auswahl& a) { a.wunsch.missionsbilder = kit::bilder_gruppe(); }},
+        {"Ladebilder-Sicherung", &Lage::original_genload,
+         [](Auswahl& a) { a.wunsch.ladebilder = kit::bilder_gruppe(); }},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.fehler);
+        kit::Spiel spiel(kit::einbau_container());
+        const Lage lage = spiel.lage();
+        const auto ausgeliefert = spiel.container();
+        // A folder, not empty, where the backup's temporary file goes.
+        fs::path zwischen = (lage.*f.sicherung)();
+        zwischen += ".schreiben";
+        fs::create_directories(zwischen / "belegt");
+        Auswahl a;
+        f.waehlen(a);
+        const auto bericht = einbau::einbauen_kategorien(lage, a, attrappen());
+        ASSERT_FALSE(bericht);
+        EXPECT_TRUE(bericht.error().starts_with(f.fehler + ": ") && bericht.error().size() > f.fehler.size() + 2)
+            << bericht.error();
+        EXPECT_EQ(spiel.container(), ausgeliefert);
+        EXPECT_FALSE(fs::exists((lage.*f.sicherung)()));
+        EXPECT_FALSE(fs::exists(lage.marke()));
+        EXPECT_FALSE(fs::exists(lage.neubau()));
+    }
+}
+
+// Sam's steps that need his texture package or the goggle sheets stop with
+// their text, after the builders before them ran, and swap nothing.
+TEST(Einbau, SamsFehlendeQuellenEndenVorDemTausch) {
+    dagent::Teil google;
+    google.vertices.resize(3);
+    google.indizes = {0, 1, 2};
+    google.sections = {{1, "gogo"}};
+    auto ohne_sam_tex = kit::einbau_container();
+    std::erase_if(ohne_sam_tex.teile, [](const kit::UmdTeil& t) { return t.name == kit::SAMTEXTUREN; });
+    struct Fall {
+        std::string fehler;
+        kit::UmdBau container;
+        std::function<void(Auswahl&)> waehlen;
+    };
+    const std::vector<Fall> faelle{
+        {"ESam_TEX.utx fehlt im Container", ohne_sam_tex,
+         [](Auswahl& a) {
+             a.wunsch.taucher = {{einbau::Tauchziel::A, einbau::Tauchanzug::Dunkel}};
+             a.wunsch.da_buendel = einbau::Buendel({});
+         }},
+        {"ESam_TEX.utx fehlt im Container", ohne_sam_tex,
+         [&](Auswahl& a) {
+             a.wunsch.da_brille = true;
+             a.wunsch.da_buendel = einbau::Buendel({kit::teil_eintrag("google_SC4", google)});
+         }},
+        {"Die DA-Brillenblaetter brauchen Buendel oder CommonTex", kit::einbau_container(),
+         [&](Auswahl& a) {
+             a.wunsch.da_brille = true;
+             a.wunsch.da_daten = std::make_shared<const kit::Bytes>(kit::da_paket({{"google_SC4", google}}));
+         }},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.fehler);
+        kit::Spiel spiel(f.container);
+        const auto ausgeliefert = spiel.container();
+        Auswahl a;
+        f.waehlen(a);
+        EXPECT_EQ(einbau::einbauen_kategorien(spiel.lage(), a, attrappen()).error(), f.fehler);
+        EXPECT_EQ(spiel.container(), ausgeliefert);
+        EXPECT_FALSE(fs::exists(spiel.lage().marke()));
+        EXPECT_FALSE(fs::exists(spiel.lage().neubau()));
+    }
+}
+
+// Pistol at stage 4 and rifle at stage 5: two growing builds, the rifle's
+// first, and the new-design atlas sheets handed on before the Double Agent
+// sheets.
+TEST(Einbau, PistoleStufe4UndGewehrStufe5) {
+    kit::Spiel spiel(kit::einbau_container());
+    const Lage lage = spiel.lage();
+    const auto ausgeliefert = spiel.container();
+    const auto png = kit::png_flaeche(8, 8, GRAU);
+    Auswahl a{.wunsch = {}, .messer = false, .gewehr_stufe = 5, .pistole_stufe = 4};
+    a.wunsch.da_buendel = einbau::Buendel({{"blatt/FN2000_SAM_Frame_D.png", png}});
+    const auto bericht = einbau::einbauen_kategorien(lage, a, attrappen());
+    ASSERT_TRUE(bericht) << bericht.error();
+    bericht_passt(*bericht, {
+                                "Spiel: " + datei::pfadtext(lage.spielordner),
+                                "Waffenbau 5",
+                                "Waffenbau 4",
+                                "Neuentwurfs-Atlas gebaut: FN57_SAM_D/N/S je 4x4",
+                                "Double Agent: 1 Blaetter aus dem Buendel",
+                                "Blaetter: FN57_SAM_D FN57_SAM_N FN57_SAM_S FN2000_SAM_Frame_D",
+                                "Texturpaket gesichert: *",
+                                "Originalpaket gesichert: *",
+                                "Container neu gebaut: *",
+                                "Nachgeprueft: *",
+                                "Getauscht.",
+                                "Kontrolle aus dem Container: Paket *",
+                            });
+    EXPECT_EQ(spiel.eintrag(kit::WAFFENPAKET), kit::kleines_paket("Waffen 4"));
+    EXPECT_EQ(spiel.eintrag(kit::WAFFENTEXTUREN), kit::kleines_paket("Texturen neu"));
     ASSERT_TRUE(wiederherstellen(lage));
     EXPECT_EQ(spiel.container(), ausgeliefert);
     keine_spur(lage);

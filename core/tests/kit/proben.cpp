@@ -1,8 +1,10 @@
 #include "kit/proben.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
+#include "anzug/dasam.hpp"
 #include "basis/datei.hpp"
 #include "basis/text.hpp"
 #include "formate/dds.hpp"
@@ -13,6 +15,10 @@
 #include "formate/staticmesh.hpp"
 #include "formate/umd.hpp"
 #include "formate/upkg.hpp"
+#include "geometrie/rohre.hpp"
+#include "kit/mesh.hpp"
+#include "kopf/samkopf.hpp"
+#include "waffen/service.hpp"
 // The library's headers, not the kit's of the same name.
 #include "einbau/hud.hpp"
 #include "formate/dagent.hpp"
@@ -31,6 +37,46 @@ constexpr std::uint64_t kopie_max = 1u << 20;
 constexpr std::size_t einige = 8;
 // Sides of the pictures decoded from records.
 constexpr std::uint32_t klein = 128;
+
+Befund fehlertext(std::string_view t) {
+    const std::span<const std::uint8_t> roh(reinterpret_cast<const std::uint8_t*>(t.data()), t.size());
+    if (t.empty() || text::utf8_verlustig(roh) != t) return "Fehlertext leer oder kein UTF-8";
+    return std::nullopt;
+}
+
+bool endlich(std::span<const float> werte) {
+    return std::ranges::all_of(werte, [](float w) { return std::isfinite(w); });
+}
+
+// Weapon parts as the install uses them: welded into a mesh, which then
+// names only its own vertices and holds no NaN or infinity.
+Befund teile_einsetzen(std::span<const std::vector<service::Dreieck>> listen, std::span<const std::string> bericht) {
+    for (const auto& zeile : bericht) {
+        if (fehlertext(zeile)) return "Berichtszeile leer oder kein UTF-8";
+    }
+    static const auto vorlage = staticmesh::StaticMesh::lese(static_mesh(quadrat())).value();
+    for (const auto& liste : listen) {
+        auto mesh = vorlage;
+        if (const auto e = service::einsetzen(mesh, liste); !e) {
+            if (const auto b = fehlertext(e.error())) return b;
+            if (mesh.vertices != vorlage.vertices || mesh.indizes != vorlage.indizes) {
+                return "abgelehnte Teile aendern das Mesh";
+            }
+            continue;
+        }
+        for (const auto i : mesh.indizes) {
+            if (i >= mesh.vertices.size()) return "Index hinter den Vertices";
+        }
+        for (const auto& v : mesh.vertices) {
+            if (!endlich(v.position) || !std::isfinite(v.u) || !std::isfinite(v.v)) return "Vertex nicht endlich";
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view als_text(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 }  // namespace
 
@@ -139,11 +185,7 @@ Befund dds(std::span<const std::uint8_t> bytes) {
 Befund png(std::span<const std::uint8_t> bytes) {
     const auto bild = bild::pngweg::lese_bytes(bytes);
     if (bild && bild->daten.size() != std::size_t{bild->breite} * bild->hoehe * 4) return "nicht vier Bytes je Pixel";
-    if (!bild) {
-        const auto& t = bild.error();
-        const std::span<const std::uint8_t> roh(reinterpret_cast<const std::uint8_t*>(t.data()), t.size());
-        if (t.empty() || text::utf8_verlustig(roh) != t) return "Fehlertext leer oder kein UTF-8";
-    }
+    if (!bild) return fehlertext(bild.error());
     return std::nullopt;
 }
 
@@ -277,6 +319,109 @@ Befund magma(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> kopie(bytes.begin(), bytes.end());
     const std::vector<hud::Blattmass> masse{{eintraege->front().name, 64, 32}};
     hud::layout_richten(kopie, masse);
+    return std::nullopt;
+}
+
+Befund haut(std::span<const std::uint8_t> bytes) {
+    const auto h = dasam::haut_lesen(bytes);
+    if (!h) return fehlertext(h.error());
+    for (const auto& d : h->haut_dreiecke) {
+        for (int k = 0; k < 3; ++k) {
+            if (d[k] >= h->haut_punkte.size()) return "Hautdreieck nennt keinen Punkt";
+        }
+    }
+    return std::nullopt;
+}
+
+Befund sam_paket(std::span<const std::uint8_t> bytes) {
+    const auto p = upkg::Paket::lese(bytes);
+    if (!p) return std::nullopt;
+    if (const auto mund = dasam::mund_vorbild(bytes, *p)) {
+        const auto d = p->objekt_daten(bytes, *p->finde_export("SamA", "SkeletalMesh"));
+        if (mund->empty() || !d || !std::ranges::equal(*mund, *d)) return "Mundvorbild nicht die Objektdaten von SamA";
+    }
+    const auto tabu = dasam::tabu_materialien(bytes, *p, {});
+    if (std::ranges::adjacent_find(tabu, std::greater_equal{}) != tabu.end()) return "Tabu-Materialien nicht aufsteigend";
+
+    std::size_t meshes = 0;
+    for (std::size_t i = 0; i < p->exporte.size() && meshes < einige; ++i) {
+        if (p->exporte[i].klassen_name != "SkeletalMesh") continue;
+        ++meshes;
+        const auto daten = p->objekt_daten(bytes, i);
+        if (!daten) continue;
+        for (std::uint8_t modus = 0; modus < 3; ++modus) samkopf::hat_brille(*daten, *p, modus);
+        const auto mesh = skelett::lese_mit_namen(*daten, p->namen);
+        if (!mesh) continue;
+        const auto abschnitte = dasam::zielabschnitte_lesen(*daten, *mesh, *p);
+        const auto plan = dasam::hautplan(*daten, *mesh, *p, tabu);
+        if (std::ranges::adjacent_find(plan.nutzbar, std::greater_equal{}) != plan.nutzbar.end()) {
+            return "nutzbare Materialien nicht aufsteigend";
+        }
+        for (const auto& n : plan.nutzbar) {
+            if (std::ranges::find(tabu, n) != tabu.end()) return "ein Tabu-Material ist nutzbar";
+        }
+        const auto render = skelett::finde_render(*daten, *mesh);
+        if (!render) continue;
+        for (const auto& z : abschnitte) {
+            for (const auto& d : skelett::band_dreiecke(render->indizes, z.abschnitt.erster_index, z.abschnitt.bandlaenge)) {
+                if (d[0] == d[1] || d[1] == d[2] || d[0] == d[2]) return "Banddreieck ohne Flaeche";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+Befund dienstpistole(std::span<const std::uint8_t> koerper, std::span<const std::uint8_t> magazin) {
+    // The install reads only files that are UTF-8 text.
+    const auto k = text::utf8_text(koerper);
+    const auto m = text::utf8_text(magazin);
+    if (!k || !m) return std::nullopt;
+    if (const auto roh = service::obj_lesen(*k); !roh) {
+        if (const auto b = fehlertext(roh.error())) return b;
+    } else {
+        for (const auto& d : roh->dreiecke) {
+            for (const auto& e : d) {
+                if (e[0] >= roh->positionen.size()) return "Ecke nennt keine Position";
+            }
+        }
+    }
+    const auto teile = service::zerlegen_aus_text(*k, *m);
+    if (!teile) return fehlertext(teile.error());
+    const std::vector<std::vector<service::Dreieck>> listen{teile->schlitten, teile->rahmen, teile->magazin};
+    return teile_einsetzen(listen, teile->bericht);
+}
+
+Befund fiveseven(std::span<const std::span<const std::uint8_t>> modelle, fiveseven::Fassung fassung) {
+    const fiveseven::Dateiquelle quelle = [&](std::string_view name) -> fiveseven::Ergebnis<std::vector<std::uint8_t>> {
+        for (std::size_t i = 0; i < modelle.size(); ++i) {
+            if (name == text::f("model_{}.obj", i)) return std::vector<std::uint8_t>(modelle[i].begin(), modelle[i].end());
+        }
+        return std::unexpected(text::f("{}: nicht im Buendel", name));
+    };
+    const auto teile = fiveseven::zerlegen_aus(quelle, fassung);
+    if (!teile) return fehlertext(teile.error());
+    auto rahmen = teile->rahmen;
+    rahmen.insert(rahmen.end(), teile->laser.begin(), teile->laser.end());
+    const std::vector<std::vector<service::Dreieck>> listen{teile->schlitten, rahmen, teile->magazin};
+    return teile_einsetzen(listen, teile->bericht);
+}
+
+Befund brillenvorlage(std::span<const std::uint8_t> bytes) {
+    auto modell = objio::lese_obj(als_text(bytes));
+    if (!modell) return std::nullopt;
+    const auto v = rohre::Vorlage::lesen(std::move(*modell));
+    if (!v) return fehlertext(v.error());
+    for (const auto* q : {&v->seitenrohr, &v->hauptrohr}) {
+        for (const auto& d : q->dreiecke) {
+            for (const auto i : d) {
+                if (i >= q->punkte.size()) return "Rohrdreieck nennt keinen Punkt";
+            }
+        }
+        if (!endlich(q->vorne) || !endlich(q->achse) || !std::isfinite(q->radius) || !std::isfinite(q->hinten)) {
+            return "Rohrmasse nicht endlich";
+        }
+        if (q->hinten > 0) return "hinteres Rohrende vor dem vorderen";
+    }
     return std::nullopt;
 }
 

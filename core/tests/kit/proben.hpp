@@ -12,6 +12,7 @@
 #include <string>
 
 #include "formate/textur.hpp"
+#include "waffen/fiveseven.hpp"
 
 namespace kit::probe {
 
@@ -40,5 +41,20 @@ Befund lin_strom(std::span<const std::uint8_t> bytes);
 Befund teil(std::span<const std::uint8_t> bytes);
 // MAGMA layouts, read and their sheets set to new sizes.
 Befund magma(std::span<const std::uint8_t> bytes);
+
+// Outfit skins ("DAHT" records) from the asset folder.
+Befund haut(std::span<const std::uint8_t> bytes);
+// Sam's package as the outfit transplant and the head rebuild read it: the
+// mouth model, the taboo materials, each skeletal mesh's sections, their
+// strips and skin plan, and whether it carries goggles.
+Befund sam_paket(std::span<const std::uint8_t> bytes);
+// The service pistol's two models as text, read and sorted into parts, the
+// parts welded into a mesh.
+Befund dienstpistole(std::span<const std::uint8_t> koerper, std::span<const std::uint8_t> magazin);
+// The Five-seveN's models "model_0.obj" onwards (fewer are missing files),
+// read and sorted into parts, the parts welded into a mesh.
+Befund fiveseven(std::span<const std::span<const std::uint8_t>> modelle, fiveseven::Fassung fassung);
+// The goggle model (OBJ) the tube template is cut from.
+Befund brillenvorlage(std::span<const std::uint8_t> bytes);
 
 }  // namespace kit::probe
