@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -45,6 +46,55 @@ struct Orte {
 
     static Orte finden(std::span<const skelett::RenderVertex> punkte);
 };
+
+struct Verpflanzung;
+
+// The count and bounding box of the positions a pass changed.
+struct Punktkasten {
+    std::uint32_t zahl = 0;
+    vektor::V3 lo{}, hi{};
+
+    void dazu(const vektor::V3& p);
+    // "x {lo}..{hi}, y ..., z ..." with one decimal.
+    std::string text() const;
+};
+
+// A bone's share of a binding normalised to a sum of 1.
+struct Knochenanteil {
+    std::uint8_t knochen;
+    float anteil;
+    bool operator==(const Knochenanteil&) const = default;
+};
+using Anteile = std::vector<Knochenanteil>;
+// The binding's weights over their sum, in its order; empty for a zero sum.
+Anteile anteile_von(const Bindung& b);
+// Half the summed share differences of two lists: 0 when equal, 1 when they
+// share no bone.
+float unterschied(const Anteile& p, const Anteile& q);
+
+// Two places joined along the skin, a < b, and their distance.
+struct Ortskante {
+    std::uint32_t a, b;
+    float laenge;
+    bool operator==(const Ortskante&) const = default;
+};
+// Each pair of places that a skin triangle edge joins and `nimm` accepts,
+// once, with its length where that is above 0.001 (a pair counts as seen
+// from its first edge on); sorted by (a, b).
+std::vector<Ortskante> ortskanten(const Verpflanzung& v,
+                                  const std::function<bool(std::uint32_t, std::uint32_t)>& nimm);
+// Linked places' shares drawn together where they differ by more than the
+// link's limit (plus 0.0001): both ends move t = (d - limit) / d / 2 of the
+// way, averaged over the links that moved them in the pass, read as they
+// were at its start; shares at or below 0.0001 dropped, the rest scaled to
+// 1 and sorted (largest first, then by bone). At most `paesse` passes, none
+// after one that moves nothing. Returns per place whether any pass moved it.
+std::vector<std::uint8_t> anteile_angleichen(std::vector<Anteile>& anteile, std::span<const Ortskante> kanten,
+                                             std::span<const float> grenzen, std::uint32_t paesse);
+// The moved places' shares written to their vertices, each scaled to its
+// binding's sum (a binding that would be left empty stays); the box of the
+// vertices changed.
+Punktkasten anteile_zurueck(Verpflanzung& v, std::span<const Anteile> anteile, std::span<const std::uint8_t> bewegt);
 
 // The suit's bone numbers by name: "B Head", "B Neck" and every "BF..."
 // (kopfkette); "B Head" and "B Neck" (kopf_hals); "B Neck" (hals_knochen);
@@ -108,6 +158,10 @@ struct Verpflanzung {
     std::vector<std::uint32_t> vertreter;                 // per skin vertex: whose own bone bytes speak for it
     // Neck and face.
     std::vector<Bindung> haut_bindung_geloest;  // the bindings before the jaw release is taken back
+    // Hem and rigid pieces.
+    std::vector<Ortskante> saum_kanten;  // sorted by (a, b), each pair once
+    std::vector<Anteile> da_vorlage;     // per place: its first own-weighted vertex's own bones, largest first
+    std::vector<Anteile> ort_bindung;    // per place: its first bound vertex's binding, normalised
     Bericht bericht;
 };
 
@@ -181,15 +235,6 @@ Ergebnis<void> kopfkette_abhaengen(Verpflanzung& v);
 // Collar, head shell and neck.
 // Whether the binding carries weight on a goggle bone.
 bool mit_brille(const Verpflanzung& v, const Bindung& b);
-// The count and bounding box of the positions a pass changed.
-struct Punktkasten {
-    std::uint32_t zahl = 0;
-    vektor::V3 lo{}, hi{};
-
-    void dazu(const vektor::V3& p);
-    // "x {lo}..{hi}, y ..., z ..." with one decimal.
-    std::string text() const;
-};
 // Step 10: inherited head and neck weight lowered to the outfit's head share
 // plus a margin ("KRAGEN", "KRAGENZEIG"); rigid head parts off the trunk.
 Ergebnis<void> kragen_und_kopfschale(Verpflanzung& v);
@@ -206,11 +251,19 @@ void eigenen_hals_herstellen(Verpflanzung& v);
 // `haut_bindung_geloest`).
 Ergebnis<void> halsanteil_und_gesicht(Verpflanzung& v);
 
+// Hem and rigid pieces.
+// Step 12: places the outfit binds rigidly to one bone, grown by "SAUM"
+// rings into the hem; the links the smoothing evens out (skin edges at the
+// hem, and hem places within 1.2 of others that no edge joins); rigid
+// pieces lagging more than 0.15 behind their outfit bone's typical head
+// chain lifted; and the places' outfit and transplanted shares.
+Ergebnis<void> saum(Verpflanzung& v);
+
 using Schritt = Ergebnis<void> (*)(Verpflanzung&);
 inline constexpr Schritt kSchritte[] = {ct_lesen,        gewichte_uebertragen, gewichtsstufen,
                                         kopfnaehe,       augen,                kiefer_und_mund,
                                         knochenstreuung, geraete,              kopfkette_abhaengen,
-                                        kragen_und_kopfschale, halsanteil_und_gesicht};
+                                        kragen_und_kopfschale, halsanteil_und_gesicht, saum};
 
 // Steps 1 to `n` run on a fresh state over the given inputs.
 Ergebnis<void> bis_schritt(Verpflanzung& v, std::size_t n);

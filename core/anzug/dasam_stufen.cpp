@@ -1,6 +1,7 @@
 // Steep weight steps: where the nearest-triangle transfer gives neighbouring
 // skin places bindings that change faster than the suit's own binding does
-// there, both ends are pulled towards each other over a few passes.
+// there, both ends are pulled towards each other over a few passes. The
+// passes serve the rigid pieces' smoothing too, with limits of their own.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -15,39 +16,6 @@
 namespace dasam {
 
 namespace {
-
-struct Teil {
-    std::uint8_t knochen;
-    float anteil;
-};
-using Anteile = std::vector<Teil>;
-
-Anteile anteile_von(const Bindung& b) {
-    float s = 0;
-    for (const auto& e : b) s += static_cast<float>(e.gewicht);
-    Anteile a;
-    if (!(s > 0)) return a;
-    for (const auto& e : b) a.push_back({e.knochen, static_cast<float>(e.gewicht) / s});
-    return a;
-}
-
-// Half the summed share differences: 0 for equal lists, 1 for lists without
-// a common bone.
-float unterschied(const Anteile& a, const Anteile& b) {
-    const auto in = [](const Anteile& l, std::uint8_t k) -> const Teil* {
-        const auto it = std::ranges::find(l, k, &Teil::knochen);
-        return it == l.end() ? nullptr : &*it;
-    };
-    float s = 0;
-    for (const auto& e : a) {
-        const auto* t = in(b, e.knochen);
-        s += std::fabs(e.anteil - (t ? t->anteil : 0.0f));
-    }
-    for (const auto& e : b) {
-        if (!in(a, e.knochen)) s += e.anteil;
-    }
-    return s * 0.5f;
-}
 
 float abstand(const vektor::V3& a, const vektor::V3& b) {
     return vektor::laenge(vektor::minus(a, b));
@@ -94,57 +62,73 @@ std::vector<float> steilheiten(const Verpflanzung& v) {
     return steil;
 }
 
-struct Kante {
-    std::uint32_t a, b;
-    float laenge;
-};
 
 }  // namespace
 
-Ergebnis<void> gewichtsstufen(Verpflanzung& v) {
-    const std::uint32_t stufen = schalter::zahl("STUFEN", 24);
-    const auto& punkte = v.haut.haut_punkte;
-    const auto& orte = v.orte;
-    const std::size_t zahl = orte.erster.size();
+Anteile anteile_von(const Bindung& b) {
+    float s = 0;
+    for (const auto& e : b) s += static_cast<float>(e.gewicht);
+    Anteile a;
+    if (!(s > 0)) return a;
+    for (const auto& e : b) a.push_back({e.knochen, static_cast<float>(e.gewicht) / s});
+    return a;
+}
 
-    const auto steil = steilheiten(v);
-    std::vector<float> ort_steil(zahl, std::numeric_limits<float>::quiet_NaN());
-    std::vector<Anteile> anteile(zahl);
-    for (std::size_t j = 0; j < punkte.size(); ++j) {
-        const auto g = orte.ort_index[j];
-        const auto& d = v.ziel_dreiecke[v.haut_dreieck[j]].ecken;
-        const float s = std::max({0.0f, steil[d[0]], steil[d[1]], steil[d[2]]});
-        if (s == s && (ort_steil[g] != ort_steil[g] || s < ort_steil[g])) ort_steil[g] = s;
-        if (anteile[g].empty()) anteile[g] = anteile_von(v.haut_bindung[j]);
+float unterschied(const Anteile& a, const Anteile& b) {
+    const auto in = [](const Anteile& l, std::uint8_t k) -> const Knochenanteil* {
+        const auto it = std::ranges::find(l, k, &Knochenanteil::knochen);
+        return it == l.end() ? nullptr : &*it;
+    };
+    float s = 0;
+    for (const auto& e : a) {
+        const auto* t = in(b, e.knochen);
+        s += std::fabs(e.anteil - (t ? t->anteil : 0.0f));
     }
+    for (const auto& e : b) {
+        if (!in(a, e.knochen)) s += e.anteil;
+    }
+    return s * 0.5f;
+}
 
-    std::vector<Kante> kanten;
+std::vector<Ortskante> ortskanten(const Verpflanzung& v,
+                                  const std::function<bool(std::uint32_t, std::uint32_t)>& nimm) {
+    const auto& orte = v.orte;
+    const auto& punkte = v.haut.haut_punkte;
+    std::vector<Ortskante> kanten;
     std::unordered_set<std::uint64_t> gesehen;
     for (const auto& t : v.haut.haut_dreiecke) {
         for (int k = 0; k < 3; ++k) {
-            const auto ga = orte.ort_index[t[k]], gb = orte.ort_index[t[(k + 1) % 3]];
+            const auto x = t[k], y = t[(k + 1) % 3];
+            if (x >= orte.ort_index.size() || y >= orte.ort_index.size()) continue;
+            const auto ga = orte.ort_index[x], gb = orte.ort_index[y];
             if (ga == gb) continue;
             const auto lo = std::min(ga, gb), hi = std::max(ga, gb);
-            if (!gesehen.insert(std::uint64_t{lo} << 32 | hi).second) continue;
+            if (!nimm(lo, hi) || !gesehen.insert(std::uint64_t{lo} << 32 | hi).second) continue;
             const float l = abstand(punkte[orte.erster[lo]].position, punkte[orte.erster[hi]].position);
             if (l > 0.001f) kanten.push_back({lo, hi, l});
         }
     }
-    std::ranges::sort(kanten, [](const Kante& x, const Kante& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+    std::ranges::sort(kanten, [](const Ortskante& x, const Ortskante& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+    return kanten;
+}
 
+std::vector<std::uint8_t> anteile_angleichen(std::vector<Anteile>& anteile, std::span<const Ortskante> kanten,
+                                             std::span<const float> grenzen, std::uint32_t paesse) {
+    const std::size_t zahl = anteile.size();
     std::vector<std::uint8_t> bewegt(zahl, 0);
     std::vector<std::map<std::uint8_t, float>> delta(zahl);
     std::vector<std::uint32_t> zaehler(zahl, 0);
-    for (std::uint32_t pass = 0; pass < stufen && !kanten.empty(); ++pass) {
+    for (std::uint32_t pass = 0; pass < paesse && !kanten.empty(); ++pass) {
         for (auto& d : delta) d.clear();
         std::ranges::fill(zaehler, 0);
         bool verletzt = false;
-        for (const auto& k : kanten) {
+        for (std::size_t i = 0; i < kanten.size(); ++i) {
+            const auto& k = kanten[i];
             const auto& a = anteile[k.a];
             const auto& b = anteile[k.b];
             if (a.empty() || b.empty()) continue;
             const float d = unterschied(a, b);
-            const float grenze = k.laenge * kleinere(ort_steil[k.a], ort_steil[k.b]);
+            const float grenze = grenzen[i];
             if (!(d > grenze + 0.0001f)) continue;
             verletzt = true;
             const float t = std::clamp((d - grenze) / d * 0.5f, 0.0f, 0.5f);
@@ -171,17 +155,22 @@ Ergebnis<void> gewichtsstufen(Verpflanzung& v) {
             }
             if (!(s > 0)) continue;
             for (auto& e : behalten) e.anteil = e.anteil / s;
-            std::ranges::stable_sort(behalten, [](const Teil& x, const Teil& y) { return x.anteil > y.anteil; });
+            // Ascending by bone from the map: equal shares stay so.
+            std::ranges::stable_sort(behalten,
+                                     [](const Knochenanteil& x, const Knochenanteil& y) { return x.anteil > y.anteil; });
             anteile[g] = std::move(behalten);
         }
     }
+    return bewegt;
+}
 
-    std::uint32_t gezaehlt = 0;
-    vektor::V3 lo{}, hi{};
+Punktkasten anteile_zurueck(Verpflanzung& v, std::span<const Anteile> anteile, std::span<const std::uint8_t> bewegt) {
+    const auto& punkte = v.haut.haut_punkte;
+    Punktkasten kasten;
     for (std::size_t j = 0; j < punkte.size(); ++j) {
-        const auto g = orte.ort_index[j];
+        const auto g = v.orte.ort_index[j];
         auto& bindung = v.haut_bindung[j];
-        if (!bewegt[g] || bindung.empty()) continue;
+        if (g >= bewegt.size() || !bewegt[g] || bindung.empty()) continue;
         const auto t = static_cast<float>(summe(bindung));
         Bindung neu;
         for (const auto& e : anteile[g]) {
@@ -191,18 +180,36 @@ Ergebnis<void> gewichtsstufen(Verpflanzung& v) {
         if (neu.empty()) continue;
         sortieren(neu);
         bindung = std::move(neu);
-        const auto& p = punkte[j].position;
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = gezaehlt == 0 ? p[k] : std::min(lo[k], p[k]);
-            hi[k] = gezaehlt == 0 ? p[k] : std::max(hi[k], p[k]);
-        }
-        ++gezaehlt;
+        kasten.dazu(punkte[j].position);
     }
-    if (gezaehlt > 0) {
+    return kasten;
+}
+
+Ergebnis<void> gewichtsstufen(Verpflanzung& v) {
+    const std::uint32_t stufen = schalter::zahl("STUFEN", 24);
+    const auto& punkte = v.haut.haut_punkte;
+    const auto& orte = v.orte;
+    const std::size_t zahl = orte.erster.size();
+
+    const auto steil = steilheiten(v);
+    std::vector<float> ort_steil(zahl, std::numeric_limits<float>::quiet_NaN());
+    std::vector<Anteile> anteile(zahl);
+    for (std::size_t j = 0; j < punkte.size(); ++j) {
+        const auto g = orte.ort_index[j];
+        const auto& d = v.ziel_dreiecke[v.haut_dreieck[j]].ecken;
+        const float s = std::max({0.0f, steil[d[0]], steil[d[1]], steil[d[2]]});
+        if (s == s && (ort_steil[g] != ort_steil[g] || s < ort_steil[g])) ort_steil[g] = s;
+        if (anteile[g].empty()) anteile[g] = anteile_von(v.haut_bindung[j]);
+    }
+
+    const auto kanten = ortskanten(v, [](std::uint32_t, std::uint32_t) { return true; });
+    std::vector<float> grenzen;
+    for (const auto& k : kanten) grenzen.push_back(k.laenge * kleinere(ort_steil[k.a], ort_steil[k.b]));
+    const auto bewegt = anteile_angleichen(anteile, kanten, grenzen, stufen);
+    const auto kasten = anteile_zurueck(v, anteile, bewegt);
+    if (kasten.zahl > 0) {
         v.bericht.zeilen.push_back(
-            text::f("  Steile Gewichtsstufen auf CTs Strecke gebracht: {} Punkte bei x {:.1}..{:.1}, "
-                    "y {:.1}..{:.1}, z {:.1}..{:.1}",
-                    gezaehlt, lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]));
+            text::f("  Steile Gewichtsstufen auf CTs Strecke gebracht: {} Punkte bei {}", kasten.zahl, kasten.text()));
     }
     return {};
 }
