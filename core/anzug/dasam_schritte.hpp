@@ -158,10 +158,11 @@ struct Verpflanzung {
     std::vector<std::uint32_t> vertreter;                 // per skin vertex: whose own bone bytes speak for it
     // Neck and face.
     std::vector<Bindung> haut_bindung_geloest;  // the bindings before the jaw release is taken back
-    // Hem and rigid pieces.
+    // Hem, rigid pieces and holster.
     std::vector<Ortskante> saum_kanten;  // sorted by (a, b), each pair once
     std::vector<Anteile> da_vorlage;     // per place: its first own-weighted vertex's own bones, largest first
     std::vector<Anteile> ort_bindung;    // per place: its first bound vertex's binding, normalised
+    std::vector<float> holster_versatz;  // per skin vertex: added to x at the rebuild
     Bericht bericht;
 };
 
@@ -251,19 +252,24 @@ void eigenen_hals_herstellen(Verpflanzung& v);
 // `haut_bindung_geloest`).
 Ergebnis<void> halsanteil_und_gesicht(Verpflanzung& v);
 
-// Hem and rigid pieces.
+// Hem, rigid pieces and holster.
 // Step 12: places the outfit binds rigidly to one bone, grown by "SAUM"
 // rings into the hem; the links the smoothing evens out (skin edges at the
 // hem, and hem places within 1.2 of others that no edge joins); rigid
 // pieces lagging more than 0.15 behind their outfit bone's typical head
 // chain lifted; and the places' outfit and transplanted shares.
 Ergebnis<void> saum(Verpflanzung& v);
+// Step 13: linked places whose transplanted bindings differ by more than
+// their outfit shares plus 0.1 drawn together ("STUECK" passes) and written
+// back; the holster shell's push along -x ("HOLSTER").
+Ergebnis<void> stuecke_und_holster(Verpflanzung& v);
 
 using Schritt = Ergebnis<void> (*)(Verpflanzung&);
 inline constexpr Schritt kSchritte[] = {ct_lesen,        gewichte_uebertragen, gewichtsstufen,
                                         kopfnaehe,       augen,                kiefer_und_mund,
                                         knochenstreuung, geraete,              kopfkette_abhaengen,
-                                        kragen_und_kopfschale, halsanteil_und_gesicht, saum};
+                                        kragen_und_kopfschale, halsanteil_und_gesicht, saum,
+                                        stuecke_und_holster};
 
 // Steps 1 to `n` run on a fresh state over the given inputs.
 Ergebnis<void> bis_schritt(Verpflanzung& v, std::size_t n);
