@@ -104,42 +104,47 @@ bool rumpf(std::string_view name) {
 
 }  // namespace
 
-void eigenen_hals_herstellen(Verpflanzung& v) {
-    const auto& punkte = v.haut.haut_punkte;
-    std::array<bool, 256> hat_kasten{};
-    std::array<std::array<vektor::V3, 2>, 256> kaesten{};
+std::array<std::optional<Kasten>, 256> da_kaesten(std::span<const skelett::RenderVertex> punkte) {
+    std::array<std::optional<Kasten>, 256> kaesten;
     for (const auto& p : punkte) {
         for (int k = 0; k < 4; ++k) {
             if (p.gewichte[k] < 128) continue;
-            auto& [lo, hi] = kaesten[p.knochen[k]];
-            if (!hat_kasten[p.knochen[k]]) {
-                hat_kasten[p.knochen[k]] = true;
-                lo = hi = p.position;
-            }
+            auto& kasten = kaesten[p.knochen[k]];
+            if (!kasten) kasten = Kasten{p.position, p.position};
             for (int c = 0; c < 3; ++c) {
-                lo[c] = std::min(lo[c], p.position[c]);
-                hi[c] = std::max(hi[c], p.position[c]);
+                kasten->lo[c] = std::min(kasten->lo[c], p.position[c]);
+                kasten->hi[c] = std::max(kasten->hi[c], p.position[c]);
             }
         }
     }
+    return kaesten;
+}
+
+Kasteninhalt im_kasten(const Kasten& k, std::span<const skelett::KnochenWelt> welt) {
+    Kasteninhalt in;
+    for (std::size_t i = 0; i < welt.size(); ++i) {
+        const auto& p = welt[i].position;
+        if (k.lo[0] <= p[0] && p[0] <= k.hi[0] && k.lo[1] <= p[1] && p[1] <= k.hi[1] && k.lo[2] <= p[2] &&
+            p[2] <= k.hi[2]) {
+            ++in.zahl;
+            in.knochen = i;
+        }
+    }
+    return in;
+}
+
+void eigenen_hals_herstellen(Verpflanzung& v) {
+    const auto& punkte = v.haut.haut_punkte;
+    const auto kaesten = da_kaesten(punkte);
     const auto hals = knochen_nr(v.ct_knochen, "B Neck");
     if (!hals) return;
     const auto welt = skelett::knochen_welt(v.ct_knochen);
     std::array<bool, 256> spender{};
     std::uint32_t spenderzahl = 0;
     for (std::size_t d = 0; d < 256; ++d) {
-        if (!hat_kasten[d]) continue;
-        const auto& [lo, hi] = kaesten[d];
-        std::uint32_t drin = 0;
-        std::size_t welcher = 0;
-        for (std::size_t i = 0; i < welt.size(); ++i) {
-            const auto& p = welt[i].position;
-            if (lo[0] <= p[0] && p[0] <= hi[0] && lo[1] <= p[1] && p[1] <= hi[1] && lo[2] <= p[2] && p[2] <= hi[2]) {
-                ++drin;
-                welcher = i;
-            }
-        }
-        if (drin == 1 && welcher == *hals) {
+        if (!kaesten[d]) continue;
+        const auto in = im_kasten(*kaesten[d], welt);
+        if (in.zahl == 1 && in.knochen == *hals) {
             spender[d] = true;
             ++spenderzahl;
         }

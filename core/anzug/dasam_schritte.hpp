@@ -239,6 +239,19 @@ bool mit_brille(const Verpflanzung& v, const Bindung& b);
 // Step 10: inherited head and neck weight lowered to the outfit's head share
 // plus a margin ("KRAGEN", "KRAGENZEIG"); rigid head parts off the trunk.
 Ergebnis<void> kragen_und_kopfschale(Verpflanzung& v);
+// Per outfit bone the box of the skin positions at which it has an own
+// weight byte of 128 or more; none where it has no such byte.
+struct Kasten {
+    vektor::V3 lo, hi;
+};
+std::array<std::optional<Kasten>, 256> da_kaesten(std::span<const skelett::RenderVertex> punkte);
+// How many of the suit bones' world positions lie in the box (bounds
+// inclusive), and the last of them.
+struct Kasteninhalt {
+    std::uint32_t zahl = 0;
+    std::size_t knochen = 0;
+};
+Kasteninhalt im_kasten(const Kasten& k, std::span<const skelett::KnochenWelt> welt);
 // Inherited neck weight above the outfit bones' median neck share plus a
 // margin scaled down ("Halsanteil").
 void halsanteil_angleichen(Verpflanzung& v);
@@ -264,12 +277,25 @@ Ergebnis<void> saum(Verpflanzung& v);
 // back; the holster shell's push along -x ("HOLSTER").
 Ergebnis<void> stuecke_und_holster(Verpflanzung& v);
 
+// The neck zone.
+// How fully a position lies in the neck zone, 0 to 1: |x| below 9.5, z from
+// 55 (full 3 above) to 71 (full 2 below), at least 5 from the mouth centre
+// (full at 8), and in front (y below -8) only from z 58 on (full at 61).
+float halsgewicht(const vektor::V3& p, const vektor::V3& mundmitte);
+// Step 14: where the outfit has its own neck bone (its box of heavy
+// weights holds "B Neck" alone), the outfit bones weighting the neck zone
+// are matched to suit bones (by box, by the transplanted weights' vote, by
+// nearness, as a mirror image) and, when nearly all their mass found a
+// partner, the zone takes the outfit's own binding, blended at its edges;
+// then skin the outfit binds rigidly to the jaw leaves neck and trunk.
+Ergebnis<void> halszone(Verpflanzung& v);
+
 using Schritt = Ergebnis<void> (*)(Verpflanzung&);
 inline constexpr Schritt kSchritte[] = {ct_lesen,        gewichte_uebertragen, gewichtsstufen,
                                         kopfnaehe,       augen,                kiefer_und_mund,
                                         knochenstreuung, geraete,              kopfkette_abhaengen,
                                         kragen_und_kopfschale, halsanteil_und_gesicht, saum,
-                                        stuecke_und_holster};
+                                        stuecke_und_holster,   halszone};
 
 // Steps 1 to `n` run on a fresh state over the given inputs.
 Ergebnis<void> bis_schritt(Verpflanzung& v, std::size_t n);

@@ -157,6 +157,7 @@ void abschnitt_anhaengen(SkelettBau& b, std::uint16_t material, std::uint16_t vo
 }
 
 constexpr vektor::V3 kAugeLinks{12, 2, 52}, kAugeRechts{18, 2, 52};
+constexpr vektor::V3 kHals{0, 1, 62};
 
 }  // namespace
 
@@ -232,7 +233,7 @@ Bytes gesicht_paket(SkelettBau ct, const std::vector<std::pair<std::string, Skel
     auto p = PaketBauer::layout_b();
     p.name("None");
     std::vector<std::int64_t> materialien;
-    for (const char* m : {"Anzug_Body", "Anzug_Arme", "SamHead", "SamEye", "SamFace", "Geraet", "Brille"})
+    for (const char* m : {"Anzug_Body", "Anzug_Arme", "SamHead", "SamEye", "SamFace", "Geraet", "Brille", "Hals", "Kinn"})
         materialien.push_back(p.importieren("Engine", "Shader", m));
     // As many as the faces name.
     const auto je_abschnitt = [&](const SkelettBau& b) {
@@ -354,6 +355,55 @@ dasam::DaHaut geraet_haut(bool offen) {
 
     raster({{0, 0.5f, 28}, {0, 2, 29}, {0, 4, 30}, {0, 4, 31}, {0, 4, 32}}, {2, 4, 6, 8}, 70);
     raster({{0, 4, 31}, {0, 4, 33}}, {40, 42}, 70);
+    return h;
+}
+
+SkelettBau hals_ct() {
+    SkelettBau b = geraet_ct();
+    b.knochen[4].position = kHals;
+    b.knochen.push_back({"B", {0, 0, 0, 1}, {0, 0, -5}, 0});
+    b.knochen.push_back({"B PouchBack", {0, 0, 0, 1}, {0, -6, 10}, 0});
+    b.knochen.push_back({"B L Clavicle", {0, 0, 0, 1}, {6, 0, 56}, 0});
+    b.knochen.push_back({"B R Clavicle", {0, 0, 0, 1}, {-6, 0, 56}, 0});
+    // Neck: palette bytes 0 Spine2, 1 Neck, 2 Head.
+    const auto raster = [&](std::uint16_t material, std::initializer_list<float> zs, float y, auto&& bindung,
+                            std::vector<std::uint16_t> palette) {
+        const auto s = static_cast<std::uint16_t>(b.vertices.size());
+        for (const float z : zs) {
+            for (const float x : {-8.0f, -4.0f, 0.0f, 4.0f, 8.0f}) {
+                const auto [k, g] = bindung(z);
+                b.vertices.push_back(anzugpunkt({x, y, z}, k, g));
+            }
+        }
+        std::vector<std::array<std::uint16_t, 4>> quads;
+        gitter_dreiecke(quads, s, static_cast<std::uint16_t>(zs.size()), 5);
+        std::vector<std::array<std::uint16_t, 3>> dreiecke;
+        for (const auto& q : quads) dreiecke.push_back({q[0], q[1], q[2]});
+        abschnitt_anhaengen(b, material, s, dreiecke, std::move(palette));
+    };
+    using Slots = std::pair<std::array<std::uint8_t, 4>, std::array<std::uint8_t, 4>>;
+    raster(7, {50, 56, 62, 68}, 0, [](float z) {
+        return z < 60 ? Slots{{0, 1, 0, 0}, {200, 55, 0, 0}} : Slots{{1, 2, 0, 0}, {200, 55, 0, 0}};
+    }, {3, 4, 5});
+    // Chin: Jaw 200 + Neck 55.
+    raster(8, {51, 57}, 4, [](float) { return Slots{{0, 1, 0, 0}, {200, 55, 0, 0}}; }, {8, 4});
+    return b;
+}
+
+dasam::DaHaut hals_haut(bool offen) {
+    dasam::DaHaut h = geraet_haut(offen);
+    const auto raster = [&](std::initializer_list<float> xs, std::initializer_list<float> zs, float y,
+                            std::uint8_t knochen) {
+        const auto s = static_cast<std::uint16_t>(h.haut_punkte.size());
+        for (const float z : zs) {
+            for (const float x : xs) h.haut_punkte.push_back(anzugpunkt({x, y, z}, {knochen, 0, 0, 0}, {255, 0, 0, 0}));
+        }
+        gitter_dreiecke(h.haut_dreiecke, s, static_cast<std::uint16_t>(zs.size()), static_cast<std::uint16_t>(xs.size()));
+    };
+    raster({-4, -2, 0, 2, 4}, {58, 60, 62, 64, 66}, kHals[1], 90);
+    raster({-4, -2, 0, 2, 4}, {52, 54, 56}, 5, 91);
+    raster({-21.5f, -20.5f, -19.5f, -18.5f, -17.5f}, {2, 4, 6}, 2, 93);
+    h.haut_punkte.push_back(anzugpunkt({-19.5f, 2, 6.5f}, {93, 0, 0, 0}, {255, 0, 0, 0}));
     return h;
 }
 

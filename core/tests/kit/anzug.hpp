@@ -115,6 +115,22 @@ SkelettBau geraet_ct();
 //   four vertices 4 in front at x 40, 42, z 31, 33.
 dasam::DaHaut geraet_haut(bool offen);
 
+// The device suit with a neck: "B Neck" moved to (0, 1, 62); bones 15 "B",
+// 16 "B PouchBack", 17 "B L Clavicle" and 18 "B R Clavicle", the clavicles
+// mirrored across x = 0 at (+-6, 0, 56); section 7, a neck in the plane
+// y = 0, x -8..8 by 4, rows z 50 and 56 on Spine2 200 + Neck 55, 62 and 68
+// on Neck 200 + Head 55; section 8, a chin at y 4, rows z 51 and 57 on Jaw
+// 200 + Neck 55.
+SkelettBau hals_ct();
+// The device skin followed by
+// - the neck: y 1, x -4..4 by 2, z 58..66 by 2 on own bone 90 (its box holds
+//   "B Neck" alone);
+// - the chin: y 5, x -4..4 by 2, rows z 52, 54 and 56 (in the neck zone's
+//   soft edge) on own bone 91 (its box holds no joint);
+// - the holster: y 2, x -21.5..-17.5 by 1, z 2, 4, 6 on own bone 93, and one
+//   more vertex at (-19.5, 2, 6.5).
+dasam::DaHaut hals_haut(bool offen);
+
 // A skin vertex of a hand-made working state: its position, own bone bytes
 // and weights, and the binding it inherited.
 struct Hautprobe {
