@@ -29,7 +29,7 @@ void polstern(SkelettBau& b, std::size_t gesamt) {
 
 Bytes sam_koepfe(KoepfeArt art) {
     auto p = PaketBauer::layout_b();
-    auto a = kopf(p);
+    auto a = kopf(p, art == KoepfeArt::da_brille ? KopfArt::da_brille : KopfArt::normal);
     if (art == KoepfeArt::gepolstert) polstern(a, 65536);
     const Bytes kopf_a = a.baue(p.namen()).daten;
     p.objekt("SkeletalMesh", "SamA", kopf_a);

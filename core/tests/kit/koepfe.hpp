@@ -1,6 +1,7 @@
 // Sam's package ESam.ukx for the head package driver, in export order:
 //
-//   "SamA"      a head with goggles (kit::kopf)
+//   "SamA"      a head with goggles (kit::kopf; KopfArt::da_brille for
+//               KoepfeArt::da_brille)
 //   "SamB"      a head with goggles and a "SamVisage" section
 //   "SamNackt"  a skeletal mesh without goggles (kit::skelett_beispiel)
 //   "SamLeer"   a skeletal mesh with serial size 0
@@ -20,6 +21,8 @@ enum class KoepfeArt {
     // SamA's face section padded by unused render vertices up to 65536 in
     // all: no rebuild of it fits 16-bit indices.
     gepolstert,
+    // SamA's goggles fit for the Double Agent goggles; SamB's are not.
+    da_brille,
 };
 
 Bytes sam_koepfe(KoepfeArt art = KoepfeArt::normal);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "basis/text.hpp"
@@ -143,6 +144,56 @@ TEST(Treiber, DaBrilleErstDiePlaene) {
     const samkopf::DaGoogle google;
     EXPECT_EQ(samkopf::paket_veredeln_ausser(paket, 2, 0, nullptr, 0.3f, nullptr, &google, {}).error(),
               plaene.error());
+}
+
+// A mesh fit for the Double Agent goggles takes the swap: its head rebuilt at
+// the swap list's first budget, then fitted with its plan's rectangle and the
+// goggle and rest vertices it had before the rebuild, its sections read again
+// where they were. A mesh not fit for them takes the plain path. A fitting
+// error without "sprengt" ends the call at the first budget.
+TEST(Treiber, DaBrilleTauschtWoSiePasst) {
+    const Bytes paket = kit::sam_koepfe(KoepfeArt::da_brille);
+    const auto p = upkg::Paket::lese(paket).value();
+    const auto google = samkopf::da_google_vorbereiten(kit::google_sc4()).value();
+    const auto r = samkopf::paket_veredeln_ausser(paket, 0, 0, nullptr, 0.3f, nullptr, &google, {});
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(namen(r->berichte), (std::vector<std::string>{"SamA", "SamB"}));
+
+    const Bytes alt = objekt(paket, "SamA");
+    const auto abschnitte = skelett::finde_abschnitte(alt, skelett::lese_mit_namen(alt, p.namen).value());
+    const auto punkte = samkopf::brille_punkte(abschnitte, alt, p);
+    const std::unordered_set<std::uint16_t> brille(punkte.brille.begin(), punkte.brille.end());
+    const std::unordered_set<std::uint16_t> rest(punkte.rest.begin(), punkte.rest.end());
+    const auto insel = samkopf::brille_plan(paket).value().at(0).insel;
+    ASSERT_TRUE(insel);
+    const auto gebaut = samkopf::baue(alt, p, 0, 0, samkopf::kBudgetsTausch[0], nullptr, 0.3f, nullptr).value();
+    std::vector<skelett::Abschnitt> wieder;
+    for (const auto& a : abschnitte) wieder.push_back(skelett::Abschnitt::lese(gebaut.first, a.pos, a.material).value());
+    const auto da = samkopf::brille_da_einsetzen(gebaut.first, p, google, wieder, insel, brille, rest).value();
+    EXPECT_EQ(objekt(r->paket, "SamA"), da.first);
+    auto zeilen = gebaut.second.zeilen;
+    zeilen.push_back(da.second);
+    const auto& a = r->berichte[0];
+    EXPECT_EQ(a.zeilen, zeilen);
+    EXPECT_EQ(a.rendervertices_vorher, gebaut.second.rendervertices_vorher);
+    const auto gelesen = skelett::lese_mit_namen(da.first, p.namen).value();
+    const auto render = skelett::finde_render(da.first, gelesen).value();
+    EXPECT_EQ(a.rendervertices_nachher, render.vertices.size());
+    EXPECT_EQ(a.bandindizes_nachher, render.indizes.size());
+    EXPECT_GT(a.rendervertices_nachher, gebaut.second.rendervertices_nachher);
+
+    const auto schlicht = samkopf::veredele(objekt(paket, "SamB"), p, 0, 0, nullptr, 0.3f, nullptr).value();
+    EXPECT_EQ(objekt(r->paket, "SamB"), schlicht.first);
+    EXPECT_EQ(r->berichte[1].zeilen, schlicht.second.zeilen);
+
+    // A vertex overflow is no strip overflow: no smaller budget is tried.
+    auto zu_gross = google;
+    zu_gross.punkte.resize(65536, google.punkte.back());
+    zu_gross.uv.resize(65536);
+    zu_gross.basis.resize(65536);
+    EXPECT_EQ(samkopf::paket_veredeln_ausser(paket, 0, 0, nullptr, 0.3f, nullptr, &zu_gross, {}).error(),
+              text::f("SamA: DA-Brille: {} Rendervertices sprengen den u16-Index",
+                      gebaut.second.rendervertices_nachher + 65536));
 }
 
 // Both turns of a name that two exports carry rebuild the first of them.
