@@ -391,6 +391,28 @@ TEST(BrilleDaEinsetzen, Ablehnungen) {
     EXPECT_EQ(r.error().substr(0, 9), "Skelett: ");
 }
 
+// The strip past 16-bit positions is the one error on which the driver tries
+// a smaller budget. The rest: two sections of loose triangles, low under the
+// head, each woven at three indices and five more for every further one; the
+// housing and the lens get the part's one triangle each, three indices.
+TEST(BrilleDaEinsetzen, BandSprengtDenU16Index) {
+    const auto lose = [](float y) {
+        std::vector<std::array<V3, 3>> d(6554);
+        for (std::size_t i = 0; i < d.size(); ++i) {
+            const auto x = static_cast<float>(i);
+            d[i] = {V3{x, y, 0}, V3{x + 0.5f, y, 0}, V3{x, y + 0.5f, 0}};
+        }
+        return d;
+    };
+    const auto kp = kit::lose_dreiecke({{"BrillePlastic", {{V3{100, 0, 79}, V3{101, 0, 79}, V3{100, 1, 79}}}},
+                                        {"LinseGlow", {{V3{103, 0, 79}, V3{104, 0, 79}, V3{103, 1, 79}}}},
+                                        {"SamHaut", lose(0)},
+                                        {"SamEye", lose(1)}});
+    const auto r = einsetzen(kp, kleines_teil({}), std::nullopt, {{0, 1, 2, 3, 4, 5}, {}});
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), text::f("Band mit {} Indizes sprengt den u16-Index", 3 + 3 + 2 * (3 + 5 * 6553)));
+}
+
 TEST(BrilleDaEinsetzen, ProbeZeilen) {
     const kit::Umgebung probe("BRILLEPROBE", "ja");
     const auto kp = kleiner_kopf();
