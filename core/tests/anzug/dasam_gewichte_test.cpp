@@ -65,6 +65,36 @@ TEST(EchteBindung, NurGewichteteSlotsInDerPalette) {
     EXPECT_EQ(dasam::echte_bindung(p, palette), (Bindung{{8, 100}, {6, 100}}));
 }
 
+// The corner weights of a point on a suit triangle. The sliver is drawn along
+// b = (1/64, 12/64, 1/64) from the origin, c an eighth of the way with 1e-7
+// off the line: its den lands just above 1e-12 (about 1.8e-12) and the raw
+// weights of q, three quarters along, come out as (-7.5, 0.5, 8).
+TEST(Eckgewichte, SplitterAufSummeEins) {
+    const vektor::V3 o{0, 0, 0};
+    const vektor::V3 lang{0.015625f, 0.1875f, 0.015625f};
+    const vektor::V3 splitter{0.001953125f, 0.0234376f, 0.001953125f};
+    const vektor::V3 q{0.01171875f, 0.140625f, 0.01171875f};
+    struct Fall {
+        const char* name;
+        std::array<vektor::V3, 4> a_b_c_q;
+        std::array<float, 3> soll;
+    };
+    const Fall faelle[] = {
+        {"sound triangle: as they are", {{o, {1, 0, 0}, {0, 1, 0}, {0.25f, 0.25f, 0}}}, {0.5f, 0.25f, 0.25f}},
+        {"no area: the first corner", {{o, {1, 0, 0}, {2, 0, 0}, {0.5f, 0, 0}}}, {1, 0, 0}},
+        {"sliver: positive parts scaled to 1", {{o, lang, splitter, q}}, {0, 0.5f / 8.5f, 8.0f / 8.5f}},
+    };
+    for (const auto& f : faelle) {
+        const auto& [a, b, c, p] = f.a_b_c_q;
+        EXPECT_EQ(dasam::eckgewichte(p, a, b, c), f.soll) << f.name;
+    }
+    // Blended over the sliver, three single-bone corners keep 255 between
+    // them instead of 128 and 2040.
+    const Bindung ecke_a{{1, 255}}, ecke_b{{2, 255}}, ecke_c{{3, 255}};
+    EXPECT_EQ(dasam::mischen({&ecke_a, &ecke_b, &ecke_c}, dasam::eckgewichte(q, o, lang, splitter)),
+              (Bindung{{3, 240}, {2, 15}}));
+}
+
 TEST(CtLesen, DreieckeBindungUndPunkteDerAbschnitte) {
     const Anzug a(kit::anzug_paket());
     const dasam::DaHaut haut = kit::haut_beispiel();
