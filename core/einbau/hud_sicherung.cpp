@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "basis/bytes.hpp"
 #include "basis/ergebnis.hpp"
 #include "basis/reader.hpp"
 #include "basis/text.hpp"
@@ -10,10 +11,6 @@ namespace hud {
 namespace {
 
 constexpr char KENNUNG[4] = {'H', 'U', 'D', 'B'};
-
-void u32(std::vector<std::uint8_t>& aus, std::size_t wert) {
-    for (int i = 0; i < 4; ++i) aus.push_back(static_cast<std::uint8_t>(wert >> (8 * i)));
-}
 
 reader::Ergebnis<einbau::Eintrag> eintrag(reader::Leser& l) {
     VERSUCH(name_laenge, l.u32());
@@ -27,11 +24,12 @@ reader::Ergebnis<einbau::Eintrag> eintrag(reader::Leser& l) {
 
 std::vector<std::uint8_t> sicherung_schreiben(std::span<const einbau::Eintrag> eintraege) {
     std::vector<std::uint8_t> aus(std::begin(KENNUNG), std::end(KENNUNG));
-    u32(aus, eintraege.size());
+    const auto u32 = [&](std::size_t n) { bytes::haenge_u32(aus, static_cast<std::uint32_t>(n)); };
+    u32(eintraege.size());
     for (const auto& e : eintraege) {
-        u32(aus, e.name.size());
+        u32(e.name.size());
         aus.insert(aus.end(), e.name.begin(), e.name.end());
-        u32(aus, e.bytes.size());
+        u32(e.bytes.size());
         aus.insert(aus.end(), e.bytes.begin(), e.bytes.end());
     }
     return aus;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "basis/bytes.hpp"
 #include "basis/text.hpp"
 #include "formate/upkg.hpp"
 
@@ -19,10 +20,6 @@ constexpr std::size_t kDreieckeWieder = kSectionSatz + 16;
 
 constexpr float kBoxSpiel = 0.001f;
 
-std::uint16_t u16_bei(std::span<const std::uint8_t> b, std::size_t pos) {
-    return static_cast<std::uint16_t>(b[pos] | b[pos + 1] << 8);
-}
-
 // End of the object data: the largest serial end of the exports that carry
 // data.
 std::int64_t daten_ende(const upkg::Paket& paket) {
@@ -38,12 +35,12 @@ void pruefe_section(const staticmesh::StaticMesh& mesh, std::string_view name, s
     if (mesh.section_hinweis != 1 || tail.size() <= kDreieckeWieder + 1) return;
     const auto v = mesh.vertices.size();
     const std::size_t erwartet = v == 0 ? 0 : v - 1;
-    const auto hoechster = u16_bei(tail, kHoechsterVertex);
+    const auto hoechster = bytes::u16_bei(tail, kHoechsterVertex);
     if (hoechster != erwartet) {
         aus.push_back({text::f("{}: Section meldet maxVertex {} statt {}", name, hoechster, erwartet), kFehler});
     }
-    const auto dreiecke = u16_bei(tail, kDreiecke);
-    const auto wieder = u16_bei(tail, kDreieckeWieder);
+    const auto dreiecke = bytes::u16_bei(tail, kDreiecke);
+    const auto wieder = bytes::u16_bei(tail, kDreieckeWieder);
     const auto soll = mesh.indizes.size() / 3;
     if (dreiecke != soll || wieder != soll) {
         aus.push_back(

@@ -302,8 +302,9 @@ void packe_alpha_interpoliert(const Block& px, std::uint8_t* aus) {
 }
 
 void lese_farbe(const std::uint8_t* block, bool dxt1, Block& px) {
-    const auto c0 = static_cast<std::uint16_t>(block[0] | (block[1] << 8));
-    const auto c1 = static_cast<std::uint16_t>(block[2] | (block[3] << 8));
+    const std::span<const std::uint8_t, 8> b(block, 8);
+    const auto c0 = bytes::u16_bei(b, 0);
+    const auto c1 = bytes::u16_bei(b, 2);
     const Palette p = palette(c0, c1, dxt1 && c0 <= c1);
     for (int k = 0; k < 16; ++k) {
         const unsigned index = (block[4 + k / 4] >> (2 * (k % 4))) & 3;

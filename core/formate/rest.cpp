@@ -255,7 +255,7 @@ Ergebnis<std::uint32_t> marke_setzen(std::span<std::uint8_t> bytes, std::uint32_
     const std::size_t p = bytes.size() - block.rest.size();
     if (block.rest.size() < 4) return std::unexpected(std::string("Kein Platz fuer die Sprungmarke"));
     const auto marke = static_cast<std::uint32_t>(position + p + 4 + nutzlast);
-    for (int i = 0; i < 4; ++i) bytes[p + i] = static_cast<std::uint8_t>(marke >> (8 * i));
+    bytes::setze_u32(bytes, p, marke);
     return marke;
 }
 

@@ -49,7 +49,7 @@ std::expected<std::vector<std::int64_t>, SkelettFehler> lies_materialliste(reade
 reader::Ergebnis<std::vector<std::uint16_t>> lies_u16_liste(reader::Leser& l, std::uint32_t zahl) {
     VERSUCH(roh, l.nimm(2 * zahl));
     std::vector<std::uint16_t> liste(zahl);
-    for (std::uint32_t i = 0; i < zahl; ++i) liste[i] = static_cast<std::uint16_t>(roh[2 * i] | (roh[2 * i + 1] << 8));
+    for (std::uint32_t i = 0; i < zahl; ++i) liste[i] = bytes::u16_bei(roh, 2 * i);
     return liste;
 }
 
