@@ -131,6 +131,8 @@ struct RenderVertex {
     static reader::Ergebnis<RenderVertex> lese(std::span<const std::uint8_t> daten, std::uint32_t position);
     void schreibe(std::vector<std::uint8_t>& aus) const;
     static std::uint32_t aus_richtung(const vektor::V3& richtung, std::uint8_t viertes);
+    // The normal word of a normal taken as it is (no normalising).
+    static std::uint32_t normale_aus_richtung(const vektor::V3& normale, std::uint8_t viertes);
     void setze_normale_welt(const vektor::V3& normale);
 
     bool operator==(const RenderVertex&) const = default;

@@ -63,15 +63,16 @@ std::uint32_t RenderVertex::aus_richtung(const vektor::V3& richtung, std::uint8_
                  zahl::byte_gerundet(richtung[2] * 127.0f + 128.0f), viertes);
 }
 
+std::uint32_t RenderVertex::normale_aus_richtung(const vektor::V3& n, std::uint8_t viertes) {
+    return packe(zahl::byte_gerundet(128.0f - 127.0f * n[2]), zahl::byte_gerundet(128.0f - 127.0f * n[1]),
+                 zahl::byte_gerundet(128.0f - 127.0f * n[0]), viertes);
+}
+
 void RenderVertex::setze_normale_welt(const vektor::V3& n) {
     const float laenge = vektor::laenge(n);
     // A NaN or infinite length gives no direction either.
     if (!(laenge >= 1e-6f) || std::isinf(laenge)) return;
-    const float x = n[0] / laenge;
-    const float y = n[1] / laenge;
-    const float z = n[2] / laenge;
-    normale = packe(zahl::byte_gerundet(128.0f - 127.0f * z), zahl::byte_gerundet(128.0f - 127.0f * y), zahl::byte_gerundet(128.0f - 127.0f * x),
-                    static_cast<std::uint8_t>(normale >> 24));
+    normale = normale_aus_richtung({n[0] / laenge, n[1] / laenge, n[2] / laenge}, static_cast<std::uint8_t>(normale >> 24));
 }
 
 std::optional<Renderteil> finde_render(std::span<const std::uint8_t> daten, const SkeletalMesh& mesh) {

@@ -8,7 +8,6 @@
 
 #include "basis/schalter.hpp"
 #include "basis/text.hpp"
-#include "basis/zahl.hpp"
 #include "geometrie/rohre.hpp"
 
 namespace rohre {
@@ -103,14 +102,6 @@ std::array<float, 2> abbilden(const Abbildung& m, const Kopfrahmen& k, const V3&
     return {vektor::kosinus(alpha) * rho + m.u_innen, vektor::sinus(alpha) * rho + m.v_innen};
 }
 
-// Bytes 0..2 z, y, x as 128 - 127 c, byte 3 kept: the normal word packed
-// from a unit normal as it is.
-std::uint32_t normalenwort(const V3& n, std::uint32_t alt) {
-    return static_cast<std::uint32_t>(zahl::byte_gerundet(128.0f - 127.0f * n[2])) |
-           static_cast<std::uint32_t>(zahl::byte_gerundet(128.0f - 127.0f * n[1])) << 8 |
-           static_cast<std::uint32_t>(zahl::byte_gerundet(128.0f - 127.0f * n[0])) << 16 | (alt & 0xFF000000u);
-}
-
 std::uint8_t viertes(std::uint32_t wort) { return static_cast<std::uint8_t>(wort >> 24); }
 
 // The new corners' frames: normals from the faces around them, tangent and
@@ -171,7 +162,9 @@ void rahmen_setzen(const brille::Netz& netz, brille::Eckenquelle& daten, std::sp
         auto& satz = daten[e];
         satz.tangente = skelett::RenderVertex::aus_richtung(td, viertes(satz.tangente));
         satz.bitangente = skelett::RenderVertex::aus_richtung(bd, viertes(satz.bitangente));
-        satz.normale = normalenwort(nd, satz.normale);
+        // Packed from the unit normal as it is; setze_normale_welt would
+        // normalise it once more.
+        satz.normale = skelett::RenderVertex::normale_aus_richtung(nd, viertes(satz.normale));
     }
 }
 

@@ -77,6 +77,21 @@ TEST(RenderVertex, RichtungPacken) {
     for (const auto& f : faelle) EXPECT_EQ(bytes_von(RenderVertex::aus_richtung(f.r, f.viertes)), f.soll);
 }
 
+// Bytes z, y, x as 128 - 127 c, the direction taken as it is.
+TEST(RenderVertex, NormalePacken) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        vektor::V3 n;
+        std::uint8_t viertes;
+        std::array<std::uint8_t, 4> soll;
+    } faelle[] = {
+        {{1, 0, -1}, 7, {255, 128, 1, 7}},
+        {{0.5f, -2, 0}, 0, {128, 255, 65, 0}},  // not made unit: saturated; 64.5 rounds away from zero
+        {{nan, 0, 3}, 9, {0, 128, 0, 9}},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(bytes_von(RenderVertex::normale_aus_richtung(f.n, f.viertes)), f.soll);
+}
+
 TEST(RenderVertex, WeltnormaleSetzen) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {

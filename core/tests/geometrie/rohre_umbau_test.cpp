@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,9 +83,9 @@ rohre::Platz platz_von(const kit::Kopfrohr& k) {
     return *p;
 }
 
-float abstand(const kit::Kopfrohr& k, const V3& p) {
-    const V3 d = vektor::minus(p, k.ursprung);
-    return vektor::laenge(vektor::minus(d, vektor::mal(k.achse, vektor::punkt(d, k.achse))));
+float abstand(const V3& ursprung, const V3& achse, const V3& p) {
+    const V3 d = vektor::minus(p, ursprung);
+    return vektor::laenge(vektor::minus(d, vektor::mal(achse, vektor::punkt(d, achse))));
 }
 
 // A packed word's bytes 0..2 back as a direction.
@@ -97,17 +98,19 @@ V3 ausgepackt(std::uint32_t wort, bool normale) {
     return v;
 }
 
-// What holds after every rebuild: the old mesh and records a prefix, one
-// record per corner, every new index in range, no NaN, the counts equal to
-// the faces added, lens faces along +a, plain walls facing away from the axis.
-void pruefe_umbau(const kit::Kopfrohr& vorher, const brille::Netz& netz, const brille::Eckenquelle& daten,
-                  const rohre::Umbauzahlen& zahlen) {
-    const auto& alt = vorher.bau.netz;
+// What holds after every rebuild on a tube of radius 1: the old mesh and
+// records a prefix, one record per corner, every new index in range, no NaN,
+// the counts equal to the faces added, lens faces along +a, plain walls
+// facing away from the axis, and no cap face running a rim side the way a
+// tube face runs it.
+void pruefe_umbau(const kit::NetzBau& vorher, const V3& ursprung, const V3& achse, const brille::Netz& netz,
+                  const brille::Eckenquelle& daten, const rohre::Umbauzahlen& zahlen) {
+    const auto& alt = vorher.netz;
     ASSERT_GE(netz.punkte.size(), alt.punkte.size());
     EXPECT_TRUE(std::equal(alt.punkte.begin(), alt.punkte.end(), netz.punkte.begin()));
     EXPECT_TRUE(std::equal(alt.ecken.begin(), alt.ecken.end(), netz.ecken.begin()));
     EXPECT_TRUE(std::equal(alt.dreiecke.begin(), alt.dreiecke.end(), netz.dreiecke.begin()));
-    EXPECT_TRUE(std::equal(vorher.bau.quelle.begin(), vorher.bau.quelle.end(), daten.begin()));
+    EXPECT_TRUE(std::equal(vorher.quelle.begin(), vorher.quelle.end(), daten.begin()));
     EXPECT_EQ(daten.size(), netz.ecken.size());
     EXPECT_EQ(netz.dreiecke.size() - alt.dreiecke.size(), zahlen.rohrflaechen + zahlen.kappen);
     for (const auto& p : netz.punkte) {
@@ -118,25 +121,38 @@ void pruefe_umbau(const kit::Kopfrohr& vorher, const brille::Netz& netz, const b
         EXPECT_TRUE(std::isfinite(netz.ecken[e].u) && std::isfinite(netz.ecken[e].v));
         EXPECT_EQ(daten[e].position, netz.punkte[netz.ecken[e].punkt]);
     }
+    const std::size_t kappen_ab = alt.dreiecke.size() + zahlen.rohrflaechen;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> rohrseiten;
     for (std::size_t t = alt.dreiecke.size(); t < netz.dreiecke.size(); ++t) {
         const auto& d = netz.dreiecke[t];
         for (const auto e : d.ecken) ASSERT_TRUE(e >= alt.ecken.size() && e < netz.ecken.size());
-        const auto p = netz.eckpunkte(d.ecken);
+        const auto& c = d.ecken;
+        if (t < kappen_ab) {
+            for (std::size_t j = 0; j < 3; ++j) rohrseiten.insert({c[j], c[(j + 1) % 3]});
+        } else {
+            EXPECT_FALSE(rohrseiten.contains({c[0], c[1]})) << "cap face " << t;
+        }
+        const auto p = netz.eckpunkte(c);
         const V3 n = vektor::kreuz(vektor::minus(p[1], p[0]), vektor::minus(p[2], p[0]));
         if (d.material == kLinse) {
-            EXPECT_GT(vektor::punkt(n, vorher.achse), 0.0f);
+            EXPECT_GT(vektor::punkt(n, achse), 0.0f);
         }
         // A wall face: all three corners on the wall, off the axis.
-        const bool wand = std::ranges::all_of(p, [&](const V3& x) { return abstand(vorher, x) > 1.0f; });
-        if (d.material == kRohr && wand && t < alt.dreiecke.size() + zahlen.rohrflaechen) {
+        const bool wand = std::ranges::all_of(p, [&](const V3& x) { return abstand(ursprung, achse, x) > 1.0f; });
+        if (d.material == kRohr && wand && t < kappen_ab) {
             const V3 g = vektor::mal(vektor::plus(vektor::plus(p[0], p[1]), p[2]), 1.0f / 3.0f);
-            const V3 gd = vektor::minus(g, vorher.ursprung);
-            const V3 radial = vektor::minus(gd, vektor::mal(vorher.achse, vektor::punkt(gd, vorher.achse)));
-            if (std::fabs(vektor::punkt(vektor::durch(n, vektor::laenge(n)), vorher.achse)) < 0.5f) {
+            const V3 gd = vektor::minus(g, ursprung);
+            const V3 radial = vektor::minus(gd, vektor::mal(achse, vektor::punkt(gd, achse)));
+            if (std::fabs(vektor::punkt(vektor::durch(n, vektor::laenge(n)), achse)) < 0.5f) {
                 EXPECT_GT(vektor::punkt(n, radial), 0.0f);
             }
         }
     }
+}
+
+void pruefe_umbau(const kit::Kopfrohr& vorher, const brille::Netz& netz, const brille::Eckenquelle& daten,
+                  const rohre::Umbauzahlen& zahlen) {
+    pruefe_umbau(vorher.bau, vorher.ursprung, vorher.achse, netz, daten, zahlen);
 }
 
 struct Umbau {
@@ -288,6 +304,115 @@ TEST(Umbau, DiagnoseNurMitSchalter) {
               "  Optik [  0.30  1.00  1.50] Fass 1.00 front 0.20 | Skala 1.060, 56 von 56 Dreiecken, Sams Scheibe 0 "
               "Dreiecke weg\n"
               "      Linse: 8 von 24 flachen Dreiecken (Radius unter 0.69)\n");
+}
+
+// ---- A drawn template, placed as drawn ----
+
+struct Gezeichnet {
+    kit::Rohrzeichnung z = kit::rohrzeichnung();
+    brille::Netz netz = z.bau.netz;
+    brille::Eckenquelle daten = z.bau.quelle;
+    std::optional<rohre::Umbauzahlen> zahlen =
+        rohre::umbauen(netz, daten, z.platz, z.vorlage, false, kRohr, kLinse, z.umgebung, z.optik);
+
+    // The one new corner on the point at `ort`.
+    std::uint32_t neue_ecke_bei(const V3& ort) const {
+        std::vector<std::uint32_t> gefunden;
+        for (auto e = static_cast<std::uint32_t>(z.bau.netz.ecken.size()); e < netz.ecken.size(); ++e) {
+            if (netz.punkte[netz.ecken[e].punkt] == ort) gefunden.push_back(e);
+        }
+        EXPECT_EQ(gefunden.size(), 1u);
+        return gefunden.empty() ? 0 : gefunden[0];
+    }
+};
+
+TEST(Gezeichnet, ZahlenUndInvarianten) {
+    const Gezeichnet g;
+    ASSERT_TRUE(g.zahlen);
+    // 8 lens, 2 tent, 8 octahedron and 4 bow-tie faces; caps on the lens
+    // square's rim (8) and on the bow-ties' chains of 5 and 3.
+    EXPECT_EQ(*g.zahlen, (rohre::Umbauzahlen{22, 16}));
+    pruefe_umbau(g.z.bau, g.z.platz.ursprung, g.z.platz.achse, g.netz, g.daten, *g.zahlen);
+}
+
+// The optic samples all lie at azimuth 0 with their texture offsets along
+// +u, so the two sum vectors agree to the bit and the sense stays +1: the
+// lens corners get (0.5, 0.5) + 0.5 (d · e1, d · e2) with e1 = -y, e2 = x.
+// Turned against the azimuth, v would run as -x / 2.
+TEST(Gezeichnet, GleichstandDrehtMitDemAzimut) {
+    const Gezeichnet g;
+    ASSERT_TRUE(g.zahlen);
+    std::size_t linsenecken = 0;
+    for (std::size_t t = g.z.bau.netz.dreiecke.size(); t < g.netz.dreiecke.size(); ++t) {
+        if (g.netz.dreiecke[t].material != kLinse) continue;
+        for (const auto e : g.netz.dreiecke[t].ecken) {
+            const auto& ecke = g.netz.ecken[e];
+            const V3& p = g.netz.punkte[ecke.punkt];
+            EXPECT_NEAR(ecke.u, 0.5f - 0.5f * p[1], 1e-6f);
+            EXPECT_NEAR(ecke.v, 0.5f + 0.5f * p[0], 1e-6f);
+            ++linsenecken;
+        }
+    }
+    EXPECT_EQ(linsenecken, 3u * 8);
+}
+
+// Exact frames where the sums leave nothing to round: the packed words of
+// the new corner against the directions, byte 3 the donor's.
+TEST(Gezeichnet, RahmenUndIhreWorte) {
+    const Gezeichnet g;
+    ASSERT_TRUE(g.zahlen);
+    const V3& k = g.z.oktaeder;
+    struct Fall {
+        std::string name;
+        V3 ort;
+        std::uint32_t spender;
+        V3 normale, tangente, bitangente;
+    };
+    const std::vector<Fall> faelle{
+        // All texture coordinates alike: the tangent a x n, the bitangent n x t.
+        {"octahedron tip +x", {k[0] + 1, k[1], k[2]}, g.z.oktaeder_spender, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"octahedron tip -y", {k[0], k[1] - 1, k[2]}, g.z.oktaeder_spender, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        // The normal along the axis: a x n vanishes, so does n x t.
+        {"octahedron tip +z", {k[0], k[1], k[2] + 1}, g.z.oktaeder_spender, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}},
+        // The tent's tangents (1, 0, 1) and (1, 0, -1) sum along the normal.
+        {"tent apex", g.z.spitze, g.z.spitze_spender, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+    };
+    const auto viertes = [](std::uint32_t wort) { return static_cast<std::uint8_t>(wort >> 24); };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const auto& satz = g.daten[g.neue_ecke_bei(f.ort)];
+        const auto& spender = g.daten[f.spender];
+        EXPECT_EQ(satz.normale, skelett::RenderVertex::normale_aus_richtung(f.normale, viertes(spender.normale)));
+        EXPECT_EQ(satz.tangente, skelett::RenderVertex::aus_richtung(f.tangente, viertes(spender.tangente)));
+        EXPECT_EQ(satz.bitangente, skelett::RenderVertex::aus_richtung(f.bitangente, viertes(spender.bitangente)));
+    }
+}
+
+// The rim walk at a point with four boundary neighbours: from the bow-tie
+// listed with its meeting point third the walk runs through that point into
+// the other face's rim, one chain of five; from the one listed with it
+// first it closes the first face's rim, and the two points left make a
+// chain that is dropped.
+TEST(Gezeichnet, VerzweigterRandlauf) {
+    const Gezeichnet g;
+    ASSERT_TRUE(g.zahlen);
+    using Seite = std::pair<V3, V3>;
+    const auto seite = [](const V3& a, const V3& b) { return a < b ? Seite{a, b} : Seite{b, a}; };
+    // The rim sides of every cap, the caps told apart by their centre.
+    std::vector<std::set<Seite>> kappen;
+    std::uint32_t mitte = 0;
+    for (std::size_t t = g.z.bau.netz.dreiecke.size() + g.zahlen->rohrflaechen; t < g.netz.dreiecke.size(); ++t) {
+        const auto& c = g.netz.dreiecke[t].ecken;
+        if (kappen.empty() || c[2] != mitte) kappen.emplace_back(), mitte = c[2];
+        kappen.back().insert(seite(g.netz.punkte[g.netz.ecken[c[0]].punkt], g.netz.punkte[g.netz.ecken[c[1]].punkt]));
+    }
+    ASSERT_EQ(kappen.size(), 3u);
+    EXPECT_EQ(kappen[0].size(), 8u);  // the lens square's rim
+    const auto& m = g.z.schleife_mitte;
+    const auto& v = g.z.schleife_vorn;
+    EXPECT_EQ(kappen[1], (std::set<Seite>{seite(m[0], m[1]), seite(m[1], m[2]), seite(m[2], m[3]), seite(m[3], m[4]),
+                                          seite(m[4], m[0])}));
+    EXPECT_EQ(kappen[2], (std::set<Seite>{seite(v[0], v[1]), seite(v[1], v[2]), seite(v[2], v[0])}));
 }
 
 // The template builder on the generated goggle model, the placement on the

@@ -1,5 +1,7 @@
 #include "kit/kopfrohr.hpp"
 
+#include <bit>
+
 namespace kit {
 
 namespace {
@@ -104,6 +106,80 @@ rohre::Quelle vorlagenrohr(const VorlagenArt& art) {
         oben = unten;
     }
     return q;
+}
+
+Rohrzeichnung rohrzeichnung() {
+    Rohrzeichnung z;
+    z.platz = {{0, 0, 0}, {0, 0, 1}, 1.0f, -0.5f};
+    auto& bau = z.bau;
+    bau.flaeche(bau.punkt({0.5f, 0, 0}), bau.punkt({0, 0.5f, 0}), bau.punkt({-0.5f, -0.5f, 0}));
+    const auto lose = [&](const V3& ort, float u, float v) {
+        const auto p = bau.punkt(ort);
+        const auto e = static_cast<std::uint32_t>(bau.netz.ecken.size());
+        bau.netz.ecken.push_back({.punkt = p, .u = u, .v = v});
+        bau.quelle.push_back(eckensatz(e, ort));
+        return e;
+    };
+    for (const float r : {0.0f, 0.25f, 0.5f, 0.75f}) z.optik.push_back(lose({0, -r, 0}, 0.5f + r / 2, 0.5f));
+
+    auto& q = z.vorlage;
+    q.achse = {0, 0, 1};
+    q.radius = 1.06f;
+    const auto punkt = [&](const V3& p) {
+        q.punkte.push_back(p);
+        return static_cast<std::uint32_t>(q.punkte.size() - 1);
+    };
+    const auto mitte = punkt({0, 0, 0});
+    std::array<std::uint32_t, 8> rand{};
+    const float quadrat[8][2] = {{0.5f, 0}, {0.5f, 0.5f}, {0, 0.5f}, {-0.5f, 0.5f},
+                                 {-0.5f, 0}, {-0.5f, -0.5f}, {0, -0.5f}, {0.5f, -0.5f}};
+    for (std::size_t i = 0; i < 8; ++i) rand[i] = punkt({quadrat[i][0], quadrat[i][1], 0});
+    for (std::size_t i = 0; i < 8; ++i) q.dreiecke.push_back({mitte, rand[i], rand[(i + 1) % 8]});
+
+    // The tent: u runs from its base edges up to the apex, v along them.
+    const V3 unten_a{1, -1, -2}, unten_b{1, 1, -2}, oben_a{1, -1, 0}, oben_b{1, 1, 0};
+    const auto s = punkt(z.spitze);
+    const auto ua = punkt(unten_a), ub = punkt(unten_b), oa = punkt(oben_a), ob = punkt(oben_b);
+    q.dreiecke.push_back({s, ua, ub});
+    q.dreiecke.push_back({s, ob, oa});
+    z.spitze_spender = lose(z.spitze, 1, 0.5f);
+    for (const auto& [ort, v] : {std::pair{unten_a, 0.0f}, {unten_b, 1.0f}, {oben_a, 0.0f}, {oben_b, 1.0f}}) {
+        z.umgebung.push_back(lose(ort, 0, v));
+    }
+    z.umgebung.insert(z.umgebung.begin(), z.spitze_spender);
+
+    // The octahedron, every face wound outward.
+    std::array<std::array<std::uint32_t, 2>, 3> spitzen{};
+    for (std::size_t k = 0; k < 3; ++k) {
+        for (std::size_t j = 0; j < 2; ++j) {
+            V3 p = z.oktaeder;
+            p[k] += j == 0 ? 1.0f : -1.0f;
+            spitzen[k][j] = punkt(p);
+        }
+    }
+    for (std::size_t j = 0; j < 8; ++j) {
+        const auto x = spitzen[0][j & 1], y = spitzen[1][(j >> 1) & 1], w = spitzen[2][(j >> 2) & 1];
+        // An odd number of negative tips turns the face.
+        if (std::popcount(j) % 2 == 0) {
+            q.dreiecke.push_back({x, y, w});
+        } else {
+            q.dreiecke.push_back({x, w, y});
+        }
+    }
+    z.oktaeder_spender = lose(z.oktaeder, 0.25f, 0.25f);
+    z.umgebung.push_back(z.oktaeder_spender);
+
+    // The bow-ties, both faces facing +z.
+    z.schleife_mitte = {V3{-1, -4, -0.5f}, V3{-1, -3, -0.5f}, V3{0, -3.5f, -0.5f}, V3{1, -3, -0.5f}, V3{1, -4, -0.5f}};
+    z.schleife_vorn = {V3{0, 3.5f, -0.5f}, V3{-1, 3, -0.5f}, V3{-1, 4, -0.5f}, V3{1, 4, -0.5f}, V3{1, 3, -0.5f}};
+    std::array<std::uint32_t, 5> m{}, v{};
+    for (std::size_t i = 0; i < 5; ++i) m[i] = punkt(z.schleife_mitte[i]);
+    for (std::size_t i = 0; i < 5; ++i) v[i] = punkt(z.schleife_vorn[i]);
+    q.dreiecke.push_back({m[0], m[2], m[1]});
+    q.dreiecke.push_back({m[2], m[4], m[3]});
+    q.dreiecke.push_back({v[0], v[2], v[1]});
+    q.dreiecke.push_back({v[0], v[4], v[3]});
+    return z;
 }
 
 }  // namespace kit
