@@ -215,6 +215,10 @@ struct Fase {
     // The cone's t at radius x, clamped to the ring; t_aussen when both
     // radii agree within 1e-6.
     float t_bei(float x) const;
+    // Whether a point (seen from this axis) lies in the ring's band: between
+    // the two radii widened by 1.5 % and within the two t widened by
+    // 0.3 |t_aussen - t_innen| + 0.03. NaN lies nowhere.
+    bool im_band(const Axial& x) const;
 };
 
 struct Kreis {
@@ -266,5 +270,38 @@ std::optional<Fase> fase_messen(const Rohr& rohr, std::span<const Kuppel> kuppel
 // plane) scaled around the axis by basis_r over the rim radius at its angle.
 // Points whose angle is not finite stay where they are.
 std::uint32_t linse_rund_ziehen(Netz& netz, const Kuppel& kuppel, const Leuchttest& leuchten);
+
+// Carries a tube's wall flags through a refinement of `netz` (`eltern` as it
+// answered): one byte per point of the refined mesh, the old points keeping
+// theirs, a new point 1 only when made on an edge between two different
+// wall points. A parent or point outside its list gives no flag.
+void wand_vererben(std::vector<std::uint8_t>& wand, const Netz& netz,
+                   std::span<const std::array<std::uint32_t, 2>> eltern);
+
+// Puts the wall points (byte 1; points past the list are none) within the
+// tube's t range onto the profile radius there, keeping t and angle: only
+// those off it by 1e-5 or more and by no more than the tube's tolerance.
+std::uint32_t auf_rohr_schnappen(std::span<vektor::V3> punkte, const Rohr& rohr, std::span<const std::uint8_t> wand);
+
+// Puts the lens points (as linse_rund_ziehen takes them) out to 1.02 base
+// radii onto the cap, those beyond 0.86 base radii onto its rim circle;
+// moves of less than 1e-6 are not made.
+std::uint32_t auf_kuppel_schnappen(Netz& netz, const Kuppel& kuppel, const Leuchttest& leuchten);
+
+// Puts the points in the bevel's band (Fase::im_band) onto the cone: within 2 % of a circle's radius onto that circle, else at their
+// own radius onto the cone's t. Points whose byte in `ausnahme` is not 0
+// stay (points past the list do not); moves of less than 1e-6 are not made.
+std::uint32_t auf_fase_schnappen(std::span<vektor::V3> punkte, const Fase& fase, std::span<const std::uint8_t> ausnahme);
+
+// Makes the cross-sections round the axis circular: the points with mask
+// byte 1 between t_von and t_bis and 0.001 to r_max off the axis, grouped by
+// slices `scheibe` long (from t_von) and, within a slice, by radii that
+// follow each other within `luecke`. Every group of at least 5 goes to its
+// median radius (the upper one for an even count), each point keeping its t
+// and angle; points within 1e-4 of it stay. Five or fewer points in all
+// move nothing.
+std::uint32_t runde_querschnitte(std::span<vektor::V3> punkte, const vektor::V3& ursprung, const vektor::V3& achse,
+                                 float r_max, float t_von, float t_bis, float scheibe, float luecke,
+                                 std::span<const std::uint8_t> maske);
 
 }  // namespace brille

@@ -130,6 +130,12 @@ float Fase::t_bei(float x) const {
     return t_aussen + f * (t_innen - t_aussen);
 }
 
+bool Fase::im_band(const Axial& x) const {
+    const float c = 0.3f * std::fabs(t_aussen - t_innen) + 0.03f;
+    return std::min(r_aussen, r_innen) * 0.985f <= x.r && x.r <= std::max(r_aussen, r_innen) * 1.015f &&
+           std::min(t_aussen, t_innen) - c <= x.t && x.t <= std::max(t_aussen, t_innen) + c;
+}
+
 std::optional<Kreis> kasa(std::span<const std::array<float, 2>> punkte) {
     if (punkte.size() < 3) return std::nullopt;
     double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, sz = 0, sxz = 0, syz = 0;
@@ -449,6 +455,145 @@ std::uint32_t linse_rund_ziehen(Netz& netz, const Kuppel& kuppel, const Leuchtte
         if (!(std::fabs(s - 1.0f) >= 1e-5f)) continue;
         p = auf_achse(kuppel.ursprung, a, x.t, x.radial, s);
         ++bewegt;
+    }
+    return bewegt;
+}
+
+void wand_vererben(std::vector<std::uint8_t>& wand, const Netz& netz,
+                   std::span<const std::array<std::uint32_t, 2>> eltern) {
+    std::vector<std::uint8_t> neu(netz.punkte.size(), 0);
+    std::copy_n(wand.begin(), std::min(wand.size(), neu.size()), neu.begin());
+    const auto an_wand = [&](std::uint32_t p) { return p < wand.size() && wand[p] == 1; };
+    const std::size_t n = std::min(eltern.size(), netz.ecken.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [a, b] = eltern[i];
+        const std::uint32_t p = netz.ecken[i].punkt;
+        if (a >= netz.ecken.size() || b >= netz.ecken.size() || p >= neu.size()) continue;
+        const std::uint32_t pa = netz.ecken[a].punkt, pb = netz.ecken[b].punkt;
+        // A kept corner is its own parent: same point, nothing to carry.
+        if (pa != pb && an_wand(pa) && an_wand(pb)) neu[p] = 1;
+    }
+    wand = std::move(neu);
+}
+
+std::uint32_t auf_rohr_schnappen(std::span<V3> punkte, const Rohr& rohr, std::span<const std::uint8_t> wand) {
+    const V3 a = einheit(rohr.achse);
+    std::uint32_t bewegt = 0;
+    const std::size_t n = std::min(punkte.size(), wand.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (wand[i] != 1) continue;
+        const auto w = wandlage(rohr, punkte[i]);
+        if (!w || !(w->x.r >= 1e-4f)) continue;
+        // Closer than 1e-5 is round already; beyond the tolerance the point
+        // is no wall (a strap crossing, the bevel's rim).
+        const float e = std::fabs(w->x.r - w->soll);
+        if (!(e >= 1e-5f && e <= rohr.toleranz * w->soll)) continue;
+        punkte[i] = auf_achse(rohr.ursprung, a, w->x.t, w->x.radial, w->soll / w->x.r);
+        ++bewegt;
+    }
+    return bewegt;
+}
+
+namespace {
+
+// Writes `neu` over p when it lies 1e-6 or more away (NaN never does).
+bool setzen(V3& p, const V3& neu) {
+    if (!(vektor::laenge(vektor::minus(neu, p)) >= 1e-6f)) return false;
+    p = neu;
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t auf_kuppel_schnappen(Netz& netz, const Kuppel& kuppel, const Leuchttest& leuchten) {
+    const V3 a = einheit(kuppel.achse);
+    const float k = kuppel.basis_r;
+    std::uint32_t bewegt = 0;
+    for (const auto i : linsenpunkte(netz, kuppel, leuchten)) {
+        auto& p = netz.punkte[i];
+        const auto x = axial(kuppel.ursprung, a, p);
+        if (!(x.r <= 1.02f * k)) continue;
+        // The outer ring of the lens lands on the rim circle itself, so the
+        // lens meets the bevel without a gap.
+        V3 radial = x.radial;
+        float g = x.r;
+        if (0.86f * k < g && g < 1.02f * k) {
+            radial = vektor::mal(radial, k / g);
+            g = k;
+        }
+        bewegt += setzen(p, auf_achse(kuppel.ursprung, a, kuppel.kappe_t(std::min(k, g)), radial, 1.0f)) ? 1 : 0;
+    }
+    return bewegt;
+}
+
+std::uint32_t auf_fase_schnappen(std::span<V3> punkte, const Fase& fase, std::span<const std::uint8_t> ausnahme) {
+    const V3 a = einheit(fase.achse);
+    std::uint32_t bewegt = 0;
+    for (std::size_t i = 0; i < punkte.size(); ++i) {
+        if (i < ausnahme.size() && ausnahme[i] != 0) continue;
+        const auto x = axial(fase.ursprung, a, punkte[i]);
+        if (!fase.im_band(x) || !(x.r >= 1e-4f)) continue;
+        // Near either circle the point goes onto it: the ring's edges stay
+        // sharp circles where the tube and the lens meet it.
+        float m = x.r, l = fase.t_bei(x.r);
+        if (std::fabs(x.r - fase.r_aussen) <= 0.02f * fase.r_aussen) {
+            m = fase.r_aussen;
+            l = fase.t_aussen;
+        } else if (std::fabs(x.r - fase.r_innen) <= 0.02f * fase.r_innen) {
+            m = fase.r_innen;
+            l = fase.t_innen;
+        }
+        bewegt += setzen(punkte[i], auf_achse(fase.ursprung, a, l, x.radial, m / x.r)) ? 1 : 0;
+    }
+    return bewegt;
+}
+
+std::uint32_t runde_querschnitte(std::span<V3> punkte, const V3& ursprung, const V3& achse, float r_max, float t_von,
+                                 float t_bis, float scheibe, float luecke, std::span<const std::uint8_t> maske) {
+    const V3 a = einheit(achse);
+    struct Kandidat {
+        std::int64_t scheibe;
+        float r;
+        float t;
+        std::uint32_t punkt;
+        V3 richtung;  // unit radial
+    };
+    std::vector<Kandidat> kandidaten;
+    const std::size_t n = std::min(punkte.size(), maske.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (maske[i] != 1) continue;
+        const auto x = axial(ursprung, a, punkte[i]);
+        // Written so that NaN fails: r and t are finite from here on.
+        if (!(x.t >= t_von && x.t <= t_bis && x.r >= 0.001f && x.r <= r_max)) continue;
+        kandidaten.push_back({zahl::saettigen<std::int64_t>(std::floor((x.t - t_von) / scheibe)), x.r, x.t,
+                              static_cast<std::uint32_t>(i), vektor::durch(x.radial, x.r)});
+    }
+    if (kandidaten.size() <= 5) return 0;
+    std::stable_sort(kandidaten.begin(), kandidaten.end(), [](const Kandidat& x, const Kandidat& y) {
+        return x.scheibe != y.scheibe ? x.scheibe < y.scheibe : x.r < y.r;
+    });
+
+    // A group runs on within its slice while the radii follow each other
+    // closely: a slice cutting a tube and a ring round it gives two groups,
+    // each made round on its own.
+    std::uint32_t bewegt = 0;
+    for (std::size_t anfang = 0; anfang < kandidaten.size();) {
+        std::size_t ende = anfang + 1;
+        while (ende < kandidaten.size() && kandidaten[ende].scheibe == kandidaten[anfang].scheibe &&
+               kandidaten[ende].r - kandidaten[ende - 1].r <= luecke) {
+            ++ende;
+        }
+        if (ende - anfang >= 5) {
+            // The group is sorted by radius already.
+            const float m = kandidaten[anfang + (ende - anfang) / 2].r;
+            for (std::size_t k = anfang; k < ende; ++k) {
+                const auto& c = kandidaten[k];
+                if (!(std::fabs(c.r - m) >= 1e-4f)) continue;
+                punkte[c.punkt] = auf_achse(ursprung, a, c.t, c.richtung, m);
+                ++bewegt;
+            }
+        }
+        anfang = ende;
     }
     return bewegt;
 }

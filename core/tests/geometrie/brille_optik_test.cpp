@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "geometrie/brille.hpp"
 #include "kit/netz.hpp"
@@ -410,6 +412,268 @@ TEST(Fase, Grenzen) {
                                            {{}, {0, 0, 0}, {0, -1, 0}, 0.05f, 1.0f, 0.18f}};
     EXPECT_FALSE(brille::fase_messen(rohr, zwei));
     EXPECT_TRUE(brille::fase_messen(rohr, std::span(zwei).last(1)));
+}
+
+// ---- Shaping ----
+
+// p seen from the z axis: (radius, t, angle).
+std::array<float, 3> zylinder(const V3& p) {
+    return {std::hypot(p[0], p[1]), p[2], vektor::arkustangens2(p[1], p[0])};
+}
+
+TEST(Formen, WandVererben) {
+    // p3 --- p2     wall points p0, p1 and p3 (p2 is not); refined
+    //  |   / |      everywhere: the new points on p0-p1 and p3-p0 join the
+    // p0 --- p1     wall, those on an edge to p2 do not.
+    kit::NetzBau bau;
+    const auto p0 = bau.punkt({0, 0, 0}), p1 = bau.punkt({1, 0, 0}), p2 = bau.punkt({1, 1, 0}), p3 = bau.punkt({0, 1, 0});
+    bau.viereck(p0, p1, p2, p3);
+    const auto v = brille::verfeinere_zone_mit_normalen(bau.netz, 179.0f, brille::uv_mittel, std::nullopt, {});
+    std::vector<std::uint8_t> wand{1, 1, 0, 1};
+    brille::wand_vererben(wand, v.netz, v.eltern);
+    ASSERT_EQ(wand.size(), v.netz.punkte.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(wand.begin(), wand.begin() + 4), (std::vector<std::uint8_t>{1, 1, 0, 1}));
+    for (std::size_t c = 4; c < v.netz.ecken.size(); ++c) {
+        const auto [a, b] = v.eltern[c];
+        const auto pa = v.netz.ecken[a].punkt, pb = v.netz.ecken[b].punkt;
+        const bool an_wand = pa != p2 && pb != p2;
+        EXPECT_EQ(wand[v.netz.ecken[c].punkt], an_wand ? 1 : 0) << pa << "-" << pb;
+    }
+
+    // A short list counts as no wall beyond it; parents out of range give
+    // nothing.
+    std::vector<std::uint8_t> kurz{1, 1};
+    auto eltern = v.eltern;
+    eltern.back() = {999, 0};
+    brille::wand_vererben(kurz, v.netz, eltern);
+    ASSERT_EQ(kurz.size(), v.netz.punkte.size());
+    for (std::size_t c = 4; c < v.netz.ecken.size(); ++c) {
+        const auto [a, b] = v.eltern[c];
+        const auto pa = v.netz.ecken[a].punkt, pb = v.netz.ecken[b].punkt;
+        const bool an_wand = pa <= p1 && pb <= p1 && c + 1 < v.netz.ecken.size();
+        EXPECT_EQ(kurz[v.netz.ecken[c].punkt], an_wand ? 1 : 0) << c;
+    }
+}
+
+TEST(Formen, AufRohrSchnappen) {
+    // Profile radius 2 from t 0 to 2 round the z axis (axis stored 3 long).
+    const brille::Rohr rohr{{{0, 2}, {2, 2}}, {0, 0, 0}, {0, 0, 3}, -0.04f, 2.04f, 0.15f};
+    struct Fall {
+        const char* name;
+        V3 p;
+        std::uint8_t wand;
+        bool bewegt;
+    };
+    const Fall faelle[] = {
+        {"auf dem Radius", {2, 0, 1}, 1, false},
+        {"1e-5 daneben", {0, 2.0000095f, 1}, 1, false},
+        {"0.1 innen", {1.9f * 0.6f, 1.9f * 0.8f, 0.5f}, 1, true},
+        // 2.3f - 2 = 0.29999995 against 0.15f · 2 = 0.30000001.
+        {"genau 15 % aussen", {2.3f, 0, 1}, 1, true},
+        {"mehr als 15 %", {2.31f, 0, 1}, 1, false},
+        {"keine Wand", {1.9f, 0, 1}, 0, false},
+        {"hinter dem Rohr", {1.9f, 0, 2.05f}, 1, false},
+        {"auf der Achse", {0, 0, 1}, 1, false},
+        {"NaN", {kNaN, 0, 1}, 1, false},
+    };
+    std::vector<V3> punkte;
+    std::vector<std::uint8_t> wand;
+    for (const auto& f : faelle) {
+        punkte.push_back(f.p);
+        wand.push_back(f.wand);
+    }
+    // One more point, off the radius, past the wall list.
+    punkte.push_back({1.9f, 0, 1});
+    const auto vorher = punkte;
+    std::uint32_t erwartet = 0;
+    for (const auto& f : faelle) erwartet += f.bewegt;
+    EXPECT_EQ(brille::auf_rohr_schnappen(punkte, rohr, wand), erwartet);
+    for (std::size_t i = 0; i < std::size(faelle); ++i) {
+        const auto& f = faelle[i];
+        if (!f.bewegt) {
+            EXPECT_TRUE(std::memcmp(&punkte[i], &vorher[i], sizeof(V3)) == 0) << f.name;
+            continue;
+        }
+        // Onto the radius, same t and angle.
+        const auto z = zylinder(punkte[i]), z0 = zylinder(vorher[i]);
+        EXPECT_NEAR(z[0], 2.0f, 1e-6f) << f.name;
+        EXPECT_EQ(z[1], z0[1]) << f.name;
+        EXPECT_NEAR(z[2], z0[2], 1e-6f) << f.name;
+    }
+    EXPECT_EQ(punkte.back(), vorher.back());
+    EXPECT_EQ(brille::auf_rohr_schnappen(punkte, brille::Rohr{}, wand), 0u);
+}
+
+TEST(Formen, AufKuppelSchnappen) {
+    // The dome of K 1 over t 0.05, 0.18 high, round the axis (0, 0, 1); a
+    // glow fan (material 1) from the axis out over rim points of different
+    // radii, and a housing triangle (material 0).
+    const brille::Kuppel kuppel{{}, {0, 0, 0}, {0, 0, 1}, 0.05f, 1.0f, 0.18f};
+    struct Fall {
+        const char* name;
+        float r;
+        enum { kappe, rand, bleibt } wohin;
+    };
+    const Fall faelle[] = {
+        {"halb aussen", 0.5f, Fall::kappe},   {"0.85 K auf die Kappe", 0.85f, Fall::kappe},
+        {"0.87 K auf den Rand", 0.87f, Fall::rand}, {"1.01 K auf den Rand", 1.01f, Fall::rand},
+        {"1.03 K bleibt", 1.03f, Fall::bleibt},
+    };
+    kit::NetzBau bau;
+    const auto achse = bau.punkt({0, 0, 0.3f});
+    std::vector<std::uint32_t> rand;
+    for (std::size_t i = 0; i < std::size(faelle); ++i) {
+        const float w = kVoll * static_cast<float>(i) / static_cast<float>(std::size(faelle));
+        rand.push_back(bau.punkt({faelle[i].r * vektor::kosinus(w), faelle[i].r * vektor::sinus(w), 0.1f}));
+    }
+    for (std::size_t i = 0; i < rand.size(); ++i) bau.flaeche(achse, rand[i], rand[(i + 1) % rand.size()], 1);
+    // No glow, and glow reaching beyond 1.6 K: neither is lens.
+    const auto aussen = bau.punkt({0.5f, 0.5f, 0.5f}), weit = bau.punkt({1.7f, 0, 0.1f});
+    bau.flaeche(aussen, rand[0], rand[1], 0);
+    const auto weit_innen = bau.punkt({0.3f, -0.3f, 0.1f});
+    bau.flaeche(weit, weit_innen, rand[2], 1);
+    auto netz = bau.netz;
+    EXPECT_EQ(brille::auf_kuppel_schnappen(netz, kuppel, kLeuchten), 5u);
+
+    // On the axis: the apex.
+    EXPECT_EQ(netz.punkte[achse], (V3{0, 0, kuppel.kappe_t(0)}));
+    EXPECT_NEAR(netz.punkte[achse][2], 0.05f - 0.18f, 1e-6f);
+    for (std::size_t i = 0; i < std::size(faelle); ++i) {
+        const auto& f = faelle[i];
+        const auto z = zylinder(netz.punkte[rand[i]]), z0 = zylinder(bau.netz.punkte[rand[i]]);
+        EXPECT_NEAR(z[2], z0[2], 1e-6f) << f.name;
+        switch (f.wohin) {
+            case Fall::kappe:
+                EXPECT_NEAR(z[0], f.r, 1e-6f) << f.name;
+                EXPECT_NEAR(z[1], kuppel.kappe_t(f.r), 1e-6f) << f.name;
+                EXPECT_LT(z[1], 0.05f) << f.name;
+                break;
+            case Fall::rand:
+                EXPECT_NEAR(z[0], 1.0f, 1e-6f) << f.name;
+                EXPECT_NEAR(z[1], 0.05f, 1e-6f) << f.name;
+                break;
+            case Fall::bleibt:
+                EXPECT_EQ(netz.punkte[rand[i]], bau.netz.punkte[rand[i]]) << f.name;
+                break;
+        }
+    }
+    for (const auto p : {aussen, weit, weit_innen}) EXPECT_EQ(netz.punkte[p], bau.netz.punkte[p]) << p;
+
+    // On the cap already: nothing is written.
+    EXPECT_EQ(brille::auf_kuppel_schnappen(netz, kuppel, kLeuchten), 0u);
+}
+
+TEST(Formen, AufFaseSchnappen) {
+    // Outer circle 1.25 at t -0.2, inner 1 at 0.05, round the z axis:
+    // C = 0.3 · 0.25 + 0.03, the band r 0.985 .. 1.26875, t -0.305 .. 0.155.
+    const brille::Fase fase{{0, 0, 0}, {0, 0, 1}, 1.25f, -0.2f, 1.0f, 0.05f};
+    struct Fall {
+        const char* name;
+        V3 p;
+        std::optional<std::array<float, 2>> ziel;  // radius, t
+        std::uint8_t ausgenommen = 0;
+    };
+    const Fall faelle[] = {
+        {"2 % vom Aussenkreis", {0, 1.226f, -0.1f}, std::array{1.25f, -0.2f}},
+        {"1.5 % vom Innenkreis", {1.015f * 0.6f, 1.015f * 0.8f, 0.0f}, std::array{1.0f, 0.05f}},
+        {"dazwischen auf den Kegel", {1.1f, 0, 0.1f}, std::array{1.1f, fase.t_bei(1.1f)}},
+        {"ausgenommen", {1.1f, 0, 0.1f}, std::nullopt, 1},
+        {"zu weit aussen", {1.27f, 0, -0.2f}, std::nullopt},
+        {"zu weit hinten", {1.1f, 0, 0.16f}, std::nullopt},
+        {"NaN", {kNaN, 0, 0}, std::nullopt},
+    };
+    std::vector<V3> punkte;
+    std::vector<std::uint8_t> ausnahme;
+    for (const auto& f : faelle) {
+        punkte.push_back(f.p);
+        ausnahme.push_back(f.ausgenommen);
+    }
+    // Past the exclusion list a point is not excluded.
+    punkte.push_back({1.1f, 0, 0.1f});
+    const auto vorher = punkte;
+    EXPECT_EQ(brille::auf_fase_schnappen(punkte, fase, ausnahme), 4u);
+    for (std::size_t i = 0; i < std::size(faelle); ++i) {
+        const auto& f = faelle[i];
+        if (!f.ziel) {
+            EXPECT_TRUE(std::memcmp(&punkte[i], &vorher[i], sizeof(V3)) == 0) << f.name;
+            continue;
+        }
+        const auto z = zylinder(punkte[i]), z0 = zylinder(vorher[i]);
+        EXPECT_NEAR(z[0], (*f.ziel)[0], 1e-6f) << f.name;
+        EXPECT_NEAR(z[1], (*f.ziel)[1], 1e-6f) << f.name;
+        EXPECT_NEAR(z[2], z0[2], 1e-6f) << f.name;
+    }
+    EXPECT_EQ(punkte.back(), punkte[2]);
+    // On the cone: nothing to write.
+    EXPECT_EQ(brille::auf_fase_schnappen(punkte, fase, ausnahme), 0u);
+}
+
+TEST(Formen, RundeQuerschnitte) {
+    // Round the z axis from t -1 to 2, slices 0.2 long, radii up to 2.
+    struct Fall {
+        const char* name;
+        std::vector<std::array<float, 2>> punkte;  // radius, t
+        std::vector<float> danach;                 // radius after
+    };
+    const Fall faelle[] = {
+        // Sorted radii 0.66 0.68 0.7 0.72 0.73 0.75: index 3.
+        {"sechs in einer Scheibe", {{0.72f, 0.25f}, {0.66f, 0.35f}, {0.75f, 0.25f}, {0.7f, 0.35f}, {0.68f, 0.25f}, {0.73f, 0.35f}},
+         {0.72f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f}},
+        {"nur fuenf", {{0.72f, 0.25f}, {0.66f, 0.35f}, {0.75f, 0.25f}, {0.7f, 0.35f}, {0.68f, 0.25f}},
+         {0.72f, 0.66f, 0.75f, 0.7f, 0.68f}},
+        // Two groups 0.2 apart in one slice, each at its own median; four in
+        // the next slice stay.
+        {"zwei Gruppen und vier",
+         {{1.0f, 0.02f}, {1.02f, 0.02f}, {1.04f, 0.02f}, {1.06f, 0.02f}, {1.08f, 0.02f},
+          {1.28f, 0.08f}, {1.3f, 0.08f}, {1.32f, 0.08f}, {1.34f, 0.08f}, {1.36f, 0.08f}, {1.38f, 0.08f},
+          {1.0f, 0.25f}, {1.1f, 0.25f}, {1.2f, 0.25f}, {1.3f, 0.25f}},
+         {1.04f, 1.04f, 1.04f, 1.04f, 1.04f, 1.34f, 1.34f, 1.34f, 1.34f, 1.34f, 1.34f, 1.0f, 1.1f, 1.2f, 1.3f}},
+        // Out of range or masked: no candidates, so the five left move nothing.
+        {"ausserhalb",
+         {{0.72f, 0.25f}, {0.66f, 0.35f}, {0.75f, 0.25f}, {0.7f, 0.35f}, {0.68f, 0.25f}, {0.7f, -1.1f}, {0.7f, 2.1f},
+          {2.1f, 0.3f}, {0.0005f, 0.3f}},
+         {0.72f, 0.66f, 0.75f, 0.7f, 0.68f, 0.7f, 0.7f, 2.1f, 0.0005f}},
+    };
+    for (const auto& f : faelle) {
+        std::vector<V3> punkte;
+        for (std::size_t i = 0; i < f.punkte.size(); ++i) {
+            const float w = 0.7f * static_cast<float>(i);
+            const auto [r, t] = f.punkte[i];
+            punkte.push_back({r * vektor::kosinus(w), r * vektor::sinus(w), t});
+        }
+        const auto vorher = punkte;
+        std::vector<std::uint8_t> maske(punkte.size(), 1);
+        std::uint32_t erwartet = 0;
+        for (std::size_t i = 0; i < f.punkte.size(); ++i) erwartet += f.danach[i] != f.punkte[i][0];
+        EXPECT_EQ(brille::runde_querschnitte(punkte, {0, 0, 0}, {0, 0, 2}, 2.0f, -1.0f, 2.0f, 0.2f, 0.12f, maske),
+                  erwartet)
+            << f.name;
+        for (std::size_t i = 0; i < punkte.size(); ++i) {
+            const auto z = zylinder(punkte[i]), z0 = zylinder(vorher[i]);
+            if (f.danach[i] == f.punkte[i][0]) {
+                EXPECT_EQ(punkte[i], vorher[i]) << f.name << " " << i;
+                continue;
+            }
+            EXPECT_NEAR(z[0], f.danach[i], 1e-6f) << f.name << " " << i;
+            EXPECT_EQ(z[1], z0[1]) << f.name << " " << i;
+            EXPECT_NEAR(z[2], z0[2], 1e-6f) << f.name << " " << i;
+        }
+    }
+
+    // A mask of 0 takes a point out; so does the end of the mask.
+    const auto& sechs = faelle[0].punkte;
+    std::vector<V3> punkte;
+    for (std::size_t i = 0; i < sechs.size(); ++i) {
+        punkte.push_back({sechs[i][0] * vektor::kosinus(0.7f * static_cast<float>(i)),
+                          sechs[i][0] * vektor::sinus(0.7f * static_cast<float>(i)), sechs[i][1]});
+    }
+    const auto vorher = punkte;
+    const std::vector<std::uint8_t> maske{1, 1, 0, 1, 1, 1};
+    EXPECT_EQ(brille::runde_querschnitte(punkte, {0, 0, 0}, {0, 0, 1}, 2.0f, -1.0f, 2.0f, 0.2f, 0.12f, maske), 0u);
+    EXPECT_EQ(brille::runde_querschnitte(punkte, {0, 0, 0}, {0, 0, 1}, 2.0f, -1.0f, 2.0f, 0.2f, 0.12f,
+                                         std::span(maske).first(5)),
+              0u);
+    EXPECT_EQ(punkte, vorher);
 }
 
 }  // namespace
