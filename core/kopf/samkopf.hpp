@@ -510,6 +510,22 @@ std::uint32_t rohre_umbauen(Umbau& u, const upkg::Paket& paket, std::span<const 
 // lie off it along the axis). Nothing when neither switch is set.
 void proben(Umbau& u, const Optikformen& formen, std::string_view marke);
 
+// ---- Optic shaping ----
+
+// After a refinement of u.netz (`eltern` as it answered), in this order:
+// each tube's wall flags carried to the new points and its wall snapped
+// onto the profile radius, each dome's lens onto its cap, each bevel's band
+// onto its cone, the bevel leaving alone the wall of the first tube whose
+// origin lies closer than 0.5 to its own.
+void optiken_formen(Umbau& u, Optikformen& optik, std::span<const std::array<std::uint32_t, 2>> eltern);
+
+// Makes the cross-sections round each optic without a tube (none closer
+// than 0.5) circular: the points on no glow triangle from 1 in front of the
+// optic centre to 2.8 sizes behind it, out to 1.6 sizes or 0.45 of the way
+// to the nearest other optic, in slices 0.2 long whose radii split at gaps
+// above 0.12 (brille::runde_querschnitte).
+void querschnitte_runden(Umbau& u, const Optikformen& optik);
+
 // ---- Points and triangles on the optics ----
 
 namespace optiktest {
@@ -533,9 +549,11 @@ bool auf_optik(const brille::Netz& netz, std::span<const Rohreintrag> rohre, std
 // ten adaptive rounds follow, each splitting the triangles that lean most off
 // their stored normals, as many as a quarter of what is left of the budget
 // (9000 less with optics) allows. Every round bends new points along the
-// point normals, the optics' exact ones where points lie on them. Then up to
-// five passes split the triangles on the optics while four times their
-// number fits the budget ("Optiknachschlag" lines). Fails as soon as the
+// point normals, the optics' exact ones where points lie on them, shapes
+// the optics again (optiken_formen) and ends, as round 0 does, with
+// querschnitte_runden. Then up to five passes split the triangles on the
+// optics while four times their number fits the budget ("Optiknachschlag"
+// lines), each followed by optiken_formen. Fails as soon as the
 // render vertices to write exceed 16-bit indices ("den u16-Index"): uniform
 // rounds ignore the budget, and corners are never taken away later.
 Ergebnis<void> verfeinern(Umbau& u, Optikformen& optik, std::uint32_t runden, std::uint8_t modus,

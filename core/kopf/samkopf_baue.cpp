@@ -308,7 +308,9 @@ Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> baue(std::span<const std
     for (const auto& o : optik.optiken) optikmitten.push_back(o.mitte);
     relief_heben(u, paket, relief);
     proben(u, optik, "nach Relief");
-    schichten_trennen(u, paket, optikmitten, {});
+    schichten_trennen(u, paket, optikmitten, [&](std::uint32_t punkt, const vektor::V3& ort) {
+        return optiktest::punkt_auf_optik(punkt, ort, optik.rohre, optik.kuppeln, optik.fasen);
+    });
     proben(u, optik, "nach Schichten");
     trennschutz(u, daten);
     proben(u, optik, "nach Trennschutz");

@@ -11,12 +11,6 @@ namespace {
 
 using vektor::V3;
 
-// An axis made unit when it has a length; one without stays as it is.
-V3 einheit(const V3& a) {
-    const float l = vektor::laenge(a);
-    return l >= 1e-12f ? vektor::durch(a, l) : a;
-}
-
 }  // namespace
 
 void proben(Umbau& u, const Optikformen& formen, std::string_view marke) {
@@ -25,7 +19,7 @@ void proben(Umbau& u, const Optikformen& formen, std::string_view marke) {
     if (schalter::gesetzt("HORNPROBE")) {
         for (std::size_t i = 0; i < formen.rohre.size(); ++i) {
             const auto& rohr = formen.rohre[i].rohr;
-            const V3 a = einheit(rohr.achse);
+            const V3 a = brille::einheit(rohr.achse);
             const float wand = rohr.radius_bei(rohr.t_bis);
             float groesster = 0;
             V3 wo{0, 0, 0};
@@ -48,17 +42,12 @@ void proben(Umbau& u, const Optikformen& formen, std::string_view marke) {
     if (schalter::gesetzt("FASENPROBE")) {
         for (std::size_t i = 0; i < formen.fasen.size(); ++i) {
             const auto& f = formen.fasen[i];
-            const float tmin = std::min(f.t_aussen, f.t_innen), tmax = std::max(f.t_aussen, f.t_innen);
-            const float h = 0.3f * (tmax - tmin) + 0.03f;
-            const float innen = 0.985f * std::min(f.r_aussen, f.r_innen), aussen = 1.015f * std::max(f.r_aussen, f.r_innen);
             std::uint32_t gezaehlt = 0, daneben = 0;
             float groesste = 0;
             for (const auto& p : punkte) {
-                const V3 d = vektor::minus(p, f.ursprung);
-                const float t = vektor::punkt(d, f.achse);
-                const float r = vektor::laenge(vektor::minus(d, vektor::mal(f.achse, t)));
-                if (!(r >= innen && r <= aussen && t >= tmin - h && t <= tmax + h)) continue;
-                const float ab = std::fabs(t - f.t_bei(r));
+                const auto x = brille::axial(f.ursprung, f.achse, p);
+                if (!f.im_band(x)) continue;
+                const float ab = std::fabs(x.t - f.t_bei(x.r));
                 ++gezaehlt;
                 daneben += ab > 0.02f;
                 groesste = std::max(groesste, ab);

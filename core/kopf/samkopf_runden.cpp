@@ -140,16 +140,8 @@ bool auf_kappe(const brille::Kuppel& k, const brille::Axial& ax, float toleranz)
     return ax.r <= 1.02f * k.basis_r && std::fabs(ax.t - k.kappe_t(std::min(ax.r, k.basis_r))) < toleranz;
 }
 
-// Whether p lies in the bevel's band: between its circles' radii widened by
-// 1.5 % and within its t range widened by C = 0.3 |t_a - t_i| + 0.03.
-bool im_band(const brille::Fase& f, const brille::Axial& ax) {
-    const float c = 0.3f * std::fabs(f.t_aussen - f.t_innen) + 0.03f;
-    return std::min(f.r_aussen, f.r_innen) * 0.985f <= ax.r && ax.r <= std::max(f.r_aussen, f.r_innen) * 1.015f &&
-           std::min(f.t_aussen, f.t_innen) - c <= ax.t && ax.t <= std::max(f.t_aussen, f.t_innen) + c;
-}
-
 // In the band and off the axis, where the cone normal has a direction.
-bool auf_kegel(const brille::Fase& f, const brille::Axial& ax) { return ax.r >= 1e-4f && im_band(f, ax); }
+bool auf_kegel(const brille::Fase& f, const brille::Axial& ax) { return ax.r >= 1e-4f && f.im_band(ax); }
 
 std::optional<V3> rohrnormale(const Rohreintrag& e, std::uint32_t p, const V3& ort) {
     if (p >= e.wand.size() || e.wand[p] != 1) return std::nullopt;
@@ -168,7 +160,7 @@ bool punkt_auf_optik(std::uint32_t punkt, const V3& ort, std::span<const Rohrein
                                    return auf_kappe(k, brille::axial(k.ursprung, k.achse, ort), 0.03f);
                                }) ||
            std::ranges::any_of(
-               fasen, [&](const brille::Fase& f) { return im_band(f, brille::axial(f.ursprung, f.achse, ort)); });
+               fasen, [&](const brille::Fase& f) { return f.im_band(brille::axial(f.ursprung, f.achse, ort)); });
 }
 
 bool auf_optik(const brille::Netz& netz, std::span<const Rohreintrag> rohre, std::span<const brille::Kuppel> kuppeln,
@@ -239,8 +231,8 @@ Ergebnis<void> teilen(Umbau& u, Optikformen& o, std::optional<std::span<const st
     const std::size_t alt = u.quellen.size();
     u.netz = std::move(v.netz);
     gefaehrten_nachziehen(u, v.eltern, alt, mit_normalen);
-    // The optics' shaping after a refinement belongs here: wall flags carried
-    // to the new points, then the tube, dome and bevel snaps.
+    // New points lie on chords: out onto the optics' shapes with them.
+    optiken_formen(u, o, v.eltern);
     const std::uint64_t gesamt = static_cast<std::uint64_t>(u.schnitt.vertex) + u.netz.ecken.size();
     if (gesamt > 65535) return std::unexpected(text::f("{} Rendervertices sprengen den u16-Index", gesamt));
     return {};
@@ -301,7 +293,7 @@ Ergebnis<void> verfeinern(Umbau& u, Optikformen& o, std::uint32_t runden, std::u
             for (std::size_t i = 0; i < n; ++i) zone[kandidaten[i].dreieck] = 1;
             PRUEFE(teilen(u, o, std::span<const std::uint8_t>(zone), true));
         }
-        // The cross-section rounding of optics without a tube belongs here.
+        querschnitte_runden(u, o);
         if (modus != 2 && r + 1 > runden) break;
     }
 

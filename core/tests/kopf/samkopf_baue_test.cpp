@@ -71,12 +71,13 @@ TEST(Baue, SchneidetSchweisstUndSchreibtZurueck) {
         std::uint32_t k;
         std::uint64_t digest;  // the same bits on every build
         bool geschoben;        // the goggles pushed out in front of the visage skin
+        bool schichten;        // layer separation ran and held the optics
     };
     const Fall faelle[] = {
-        {"Brille", KopfArt::normal, 0, 2, 17301028500216542448ull, false},
-        {"Brille, Modus 1", KopfArt::normal, 1, 2, 17301028500216542448ull, false},
-        {"ganzes Netz", KopfArt::normal, 2, 0, 11436871224773801753ull, false},
-        {"mit Visage", KopfArt::visage, 1, 2, 18239954472287166813ull, true},
+        {"Brille", KopfArt::normal, 0, 2, 12996819774439570797ull, false, false},
+        {"Brille, Modus 1", KopfArt::normal, 1, 2, 12996819774439570797ull, false, false},
+        {"ganzes Netz", KopfArt::normal, 2, 0, 6870934322015163600ull, false, true},
+        {"mit Visage", KopfArt::visage, 1, 2, 3795494890337124756ull, true, true},
     };
     for (const auto& f : faelle) {
         const auto kp = kit::kopf_paket(f.art);
@@ -96,10 +97,11 @@ TEST(Baue, SchneidetSchweisstUndSchreibtZurueck) {
         // Without relief and figure, and with nothing to bevel, every corner
         // comes back as the render vertex it was made from, moved at most
         // onto the point it was welded to, near the nose back in y by the
-        // snout pull-back, or out in front of the skin, and every section
-        // draws the same triangles.
+        // snout pull-back, round the third lens's axis (x 0, z 74.5) onto
+        // the median radius of its collar (0.72), or out in front of the
+        // skin, and every section draws the same triangles.
         ASSERT_EQ(neu.render.vertices.size(), alt.render.vertices.size());
-        std::size_t anders = 0, geschweisst = 0, zurueck = 0, normalen = 0;
+        std::size_t anders = 0, geschweisst = 0, zurueck = 0, normalen = 0, kragen = 0;
         std::vector<std::array<std::int32_t, 3>> zurueck_punkte;  // a lens rim point has two vertices
         for (std::size_t i = 0; i < alt.render.vertices.size(); ++i) {
             auto v = neu.render.vertices[i];
@@ -109,6 +111,8 @@ TEST(Baue, SchneidetSchweisstUndSchreibtZurueck) {
             if (p[0] == q[0] && p[2] == q[2] && p[1] < q[1] && p[1] >= q[1] - 0.55f) {
                 ++zurueck;
                 zurueck_punkte.push_back(brille::Punktschluessel::von(q).k);
+            } else if (p != q && std::fabs(p[1] - q[1]) < 1e-5f && std::fabs(std::hypot(p[0], p[2] - 74.5f) - 0.72f) < 1e-4f) {
+                ++kragen;
             } else if (!f.geschoben) {
                 geschweisst += p != q;
                 anders += brille::Punktschluessel::von(p) != brille::Punktschluessel::von(q);
@@ -120,10 +124,14 @@ TEST(Baue, SchneidetSchweisstUndSchreibtZurueck) {
         }
         EXPECT_EQ(anders, 0u) << f.name;
         EXPECT_LE(geschweisst, 2u) << f.name;  // the strap's seam
+        EXPECT_EQ(kragen, 5u) << f.name;       // six points, one on the median
         // The two tubed lenses' tube, dome and bevel lines first; their
         // outlines are round already, so they do not move. Then the corners
-        // on the optics, which alone take new normals.
-        ASSERT_EQ(bericht.zeilen.size(), 9u) << f.name;
+        // on the optics, which alone take new normals. Where the skin is
+        // rebuilt, the layer separation holds the optics' points: both
+        // tubes' 65 wall points and both lenses' centre and rim of 12.
+        ASSERT_EQ(bericht.zeilen.size(), f.schichten ? 10u : 9u) << f.name;
+        if (f.schichten) EXPECT_EQ(bericht.zeilen[8], "Schichtentrennung: 156 Optikpunkte festgehalten");
         EXPECT_TRUE(bericht.zeilen[1].ends_with(" 0 Scheibenpunkte rundgezogen")) << bericht.zeilen[1];
         std::size_t gesetzt = 0;
         ASSERT_EQ(std::sscanf(bericht.zeilen[6].c_str(), "%zu Optiknormalen analytisch gesetzt", &gesetzt), 1);
@@ -134,7 +142,7 @@ TEST(Baue, SchneidetSchweisstUndSchreibtZurueck) {
             const auto punkte = std::unique(zurueck_punkte.begin(), zurueck_punkte.end()) - zurueck_punkte.begin();
             EXPECT_EQ(bericht.zeilen[7], text::f("Schnauze: {} Punkte zurueckgenommen", punkte)) << f.name;
         }
-        EXPECT_TRUE(bericht.zeilen[8].starts_with("Fasen: 0 Gruppen, 0 Fasenkanten,")) << bericht.zeilen[8];
+        EXPECT_TRUE(bericht.zeilen.back().starts_with("Fasen: 0 Gruppen, 0 Fasenkanten,")) << bericht.zeilen.back();
         EXPECT_GT(zurueck, 0u) << f.name;  // the lenses' inner rims and the sliver
         std::uint32_t flaechen = 0;
         for (std::size_t s = f.k; s < alt.abschnitte.size(); ++s) {
@@ -348,18 +356,20 @@ TEST(Baue, MitReliefUndAllenStufen) {
         std::uint32_t draussen;           // strap vertices 9.8 or more from the head's centre
         std::uint64_t digest;
     };
-    // The optic normals' line starts with its count.
-    const std::vector<std::string> relief_zeilen = {"Rohr",    "Kuppel",  "Rohr",    "Kuppel",    "Stirnfase:",
-                                                    "Stirnfase:", "182",  "Relief:", "Relief:", "Relief:",
-                                                    "Relief:", "Relief:", "Relief:", "Relief:", "Schnauze:", "Fasen:"};
+    // The optic normals' line starts with its count; with the skin rebuilt
+    // (mode 2) the layer separation holds the optics' points.
+    const std::vector<std::string> relief_zeilen = {
+        "Rohr",    "Kuppel",  "Rohr",    "Kuppel",  "Stirnfase:", "Stirnfase:", "182",
+        "Relief:", "Relief:", "Relief:", "Relief:", "Relief:",    "Relief:",    "Relief:",
+        "Schnauze:", "Schichtentrennung:", "Fasen:"};
     const Fall faelle[] = {
         // The buckle's 24 vertices are out there from the start; without skin
         // in the rebuild the strap ring stays 0.3 behind it.
         {0, {"Rohr", "Kuppel", "Rohr", "Kuppel", "Stirnfase:", "Stirnfase:", "176", "Schnauze:", "Fasen:"}, 24,
-         15081026442413920946ull},
+         2140871833200716830ull},
         {1, {"Rohr", "Kuppel", "Rohr", "Kuppel", "Stirnfase:", "Stirnfase:", "176", "Schnauze:", "Fasen:"}, 24,
-         15081026442413920946ull},
-        {2, relief_zeilen, 42, 8343944598717371241ull},
+         2140871833200716830ull},
+        {2, relief_zeilen, 42, 16519894033396640773ull},
     };
     for (const auto& f : faelle) {
         const auto r = samkopf::baue(kp.daten, kp.paket, 0, f.modus, 0, &relief, 0, &*vorlage);
@@ -399,7 +409,7 @@ TEST(Baue, MitRundenUndFigur) {
         std::uint64_t digest;
     };
     // Mode 1 cuts the kit head where mode 0 does.
-    const Fall faelle[] = {{0, 12002274378681488123ull}, {2, 1603676693632631808ull}};
+    const Fall faelle[] = {{0, 2178857371161511127ull}, {2, 3782607821284964891ull}};
     for (const auto& f : faelle) {
         const auto kp = kit::kopf_paket();
         const auto r = samkopf::baue(kp.daten, kp.paket, 1, f.modus, 10000, nullptr, 0.5f, nullptr);
