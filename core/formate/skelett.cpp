@@ -177,6 +177,11 @@ std::optional<std::uint32_t> finde_materialtabelle(std::span<const std::uint8_t>
     const std::uint64_t bedarf = std::uint64_t{12} * n + std::uint64_t{8} * m + 29;
     using bytes::passt;
     for (std::uint64_t p = start; passt(daten, p, bedarf); ++p) {
+        // Most positions fail on the count's first byte alone: without the
+        // sign bit it holds the count's low six bits; with the sign bit and
+        // no further byte the count lies in -63..0.
+        const std::uint8_t b = daten[p];
+        if (!(b & 0x80) ? (b & 0x3F) != (m & 0x3F) : !(b & 0x40) && (m != 0 || (b & 0x3F) != 0)) continue;
         reader::Leser l(daten, static_cast<std::uint32_t>(p));
         const auto zahl = l.index();
         if (!zahl || static_cast<std::int32_t>(*zahl) != static_cast<std::int64_t>(m)) continue;
