@@ -19,6 +19,7 @@
 #include "kit/dienstpistole.hpp"
 #include "kit/fiveseven.hpp"
 #include "kit/hud.hpp"
+#include "kit/koepfe.hpp"
 #include "kit/kopf.hpp"
 #include "kit/mesh.hpp"
 #include "kit/paket.hpp"
@@ -232,6 +233,11 @@ void bauteile(Ablage& a) {
     }
 
     a.leg("rohre_fuzz", "drei_rohre", text_bytes(kit::brillen_obj(kit::brillenmodell())));
+
+    a.leg("brille_plan_fuzz", "da_brille", kit::kopf_paket(kit::KopfArt::da_brille).bytes);
+    a.leg("brille_plan_fuzz", "koepfe", kit::sam_koepfe());
+    a.leg("brille_plan_fuzz", "kleinste", kit::kleinste_da_brille().bytes);
+    a.leg("da_brille_fuzz", "google_sc4", kit::teil_satz(kit::google_sc4()));
 }
 
 }  // namespace

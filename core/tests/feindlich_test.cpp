@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "anzug/dasam.hpp"
 #include "einbau/hud.hpp"
 #include "formate/dagent.hpp"
 #include "formate/dds.hpp"
@@ -19,6 +20,7 @@
 #include "formate/textur.hpp"
 #include "formate/umd.hpp"
 #include "formate/upkg.hpp"
+#include "kit/anzug.hpp"
 #include "kit/bilder.hpp"
 #include "kit/bytes.hpp"
 #include "kit/container.hpp"
@@ -31,6 +33,7 @@
 #include "kit/props.hpp"
 #include "kit/skelett.hpp"
 #include "kit/textur.hpp"
+#include "kopf/samkopf.hpp"
 
 namespace {
 
@@ -111,6 +114,13 @@ std::vector<Leser> alle_leser(const kit::TempOrdner& ordner) {
     teil.sections = {{1, "Metall"}, {1, "Glas"}};
     const Bytes layout = kit::magma({{"HUD\\Icons\\a.dds", 64, 32}, {"HUD\\b.dds", 16, 16}});
 
+    const Bytes haut = kit::daht(kit::haut_beispiel());
+    dagent::Teil google;
+    google.vertices = {kit::ecke(0, 0, 0), kit::ecke(1, 0, 0, 1, 0), kit::ecke(0, 1, 0, 0, 1),
+                       kit::ecke(0, 0, 1), kit::ecke(1, 0, 1, 1, 0), kit::ecke(0, 1, 1, 0, 1)};
+    google.indizes = {0, 1, 2, 3, 4, 5};
+    google.sections = {{1, "SC4_Goggles"}, {1, "SC4_GogglesLight"}};
+
     return {
         {"Texturobjekt", textur_objekt, [=](Bereich b) { return kit::probe::textur_objekt(b, textur_liste); },
          [=](Bereich b) { return textur::lese(b, textur_liste).has_value(); }, Praefixe::Anderswo, true},
@@ -147,6 +157,14 @@ std::vector<Leser> alle_leser(const kit::TempOrdner& ordner) {
         {"SkeletalMesh", skelett.daten, [=](Bereich b) { return kit::probe::skelett(b, skelett.namen); },
          [=](Bereich b) { return skelett::lese_mit_namen(b, skelett.namen).has_value(); }, Praefixe::Anderswo, true},
         {"HUDB", sicherung, kit::probe::hud_sicherung, [](Bereich b) { return hud::sicherung_lesen(b).has_value(); },
+         Praefixe::Scheitern, true},
+        {"DAHT", haut, kit::probe::haut, [](Bereich b) { return dasam::haut_lesen(b).has_value(); },
+         Praefixe::Scheitern, true},
+        {"DA-Brille", kit::teil_satz(google), kit::probe::da_brille,
+         [](Bereich b) {
+             auto t = dagent::teil_lesen(b);
+             return t && samkopf::da_google_vorbereiten(std::move(*t)).has_value();
+         },
          Praefixe::Scheitern, true},
     };
 }

@@ -431,6 +431,18 @@ KopfPaket lose_dreiecke(const std::vector<LoserAbschnitt>& abschnitte, const std
     return als_paket(p, b, aendern);
 }
 
+KopfPaket kleinste_da_brille() {
+    LoserAbschnitt gehaeuse{"BrillePlastic", {}}, linsen{"LinseGlow", {}};
+    for (int i = 0; i < 50; ++i) {
+        const float x = 3.0f * static_cast<float>(i);
+        gehaeuse.dreiecke.push_back({vektor::V3{x, 0, 79}, {x + 1, 0, 79}, {x, 1, 79}});
+        if (i < 10) linsen.dreiecke.push_back({vektor::V3{x, 5, 80}, {x + 1, 5, 80}, {x, 6, 80}});
+    }
+    gehaeuse.dreiecke.push_back({vektor::V3{0, 9, 0}, {1, 9, 0}, {0, 10, 0}});
+    const LoserAbschnitt haut{"SamHaut", {{vektor::V3{-100, -100, 70}, {200, -100, 70}, {50, 100, 70}}}};
+    return lose_dreiecke({gehaeuse, linsen, haut});
+}
+
 }  // namespace kit
 
 namespace kit {

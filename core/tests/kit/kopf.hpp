@@ -92,6 +92,13 @@ struct LoserAbschnitt {
 KopfPaket lose_dreiecke(const std::vector<LoserAbschnitt>& abschnitte,
                         const std::function<void(SkelettBau&)>& aendern = {});
 
+// The smallest mesh the Double Agent goggles fit, loose triangles with UV
+// (0, 0): 50 housing triangles ("BrillePlastic", z 79) and 10 lens
+// triangles ("LinseGlow", z 80) on top of the head, a housing-material
+// triangle far below (z 0), and a skin triangle ("SamHaut") across the head
+// at z 70 for the strap to sit on.
+KopfPaket kleinste_da_brille();
+
 // A skeletal mesh object read back: the mesh, its render part and its
 // sections (found by the mesh's face counts, so only while those still match).
 struct KopfGelesen {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <unordered_set>
 
 #include "anzug/dasam.hpp"
 #include "basis/datei.hpp"
@@ -16,6 +17,7 @@
 #include "formate/umd.hpp"
 #include "formate/upkg.hpp"
 #include "geometrie/rohre.hpp"
+#include "kit/kopf.hpp"
 #include "kit/mesh.hpp"
 #include "kopf/samkopf.hpp"
 #include "waffen/service.hpp"
@@ -423,6 +425,70 @@ Befund brillenvorlage(std::span<const std::uint8_t> bytes) {
         if (q->hinten > 0) return "hinteres Rohrende vor dem vorderen";
     }
     return std::nullopt;
+}
+
+Befund brille_plan(std::span<const std::uint8_t> bytes) {
+    const auto plaene = samkopf::brille_plan(bytes);
+    if (!plaene) return fehlertext(plaene.error());
+    for (const auto& p : *plaene) {
+        if (p.insel.has_value() != (p.restzahl > 0)) return "Insel nicht genau dort, wo Rest das Material teilt";
+        if (p.insel) {
+            for (const float w : *p.insel) {
+                if (!(w >= 0 && w <= 1) || std::floor(w * 64) != w * 64) return "Inselrand nicht auf dem 1/64-Raster";
+            }
+            const auto& [u0, u1, v0, v1] = *p.insel;
+            if (u1 - u0 < 8.0f / 64 || v1 - v0 < 8.0f / 64) return "Insel kleiner als 8 x 8 Kaestchen";
+        }
+        // UVs are 16-bit values over 2048.
+        for (const auto& d : p.brillen_uv) {
+            for (const auto& [u, v] : d) {
+                if (!(u >= 0 && u < 32 && v >= 0 && v < 32)) return "Brillen-UV ausserhalb der 16-Bit-Werte";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+Befund da_brille(std::span<const std::uint8_t> bytes) {
+    auto teil = dagent::teil_lesen(bytes);
+    if (!teil) return std::nullopt;
+    const auto g = samkopf::da_google_vorbereiten(std::move(*teil));
+    if (!g) return fehlertext(g.error());
+    const std::size_t n = g->punkte.size();
+    if (g->uv.size() != n || g->basis.size() != n) return "Brillenlisten verschieden lang";
+    for (const auto* liste : {&g->haupt, &g->leuchte}) {
+        for (const auto& d : *liste) {
+            if (std::ranges::any_of(d, [&](std::uint16_t i) { return i >= n; })) return "Brillendreieck nennt keinen Punkt";
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!endlich(g->punkte[i]) || !endlich(g->basis[i])) return "Brillenpunkt nicht endlich";
+    }
+
+    // The head and what the package driver hands the fitting for it.
+    struct Ziel {
+        KopfPaket kp = kleinste_da_brille();
+        KopfGelesen gelesen = lies(kp.daten, kp.paket);
+        samkopf::Brillenpunkte punkte = samkopf::brille_punkte(gelesen.abschnitte, kp.daten, kp.paket);
+        std::unordered_set<std::uint16_t> brille{punkte.brille.begin(), punkte.brille.end()};
+        std::unordered_set<std::uint16_t> rest{punkte.rest.begin(), punkte.rest.end()};
+        std::optional<std::array<float, 4>> insel = samkopf::brille_plan(kp.bytes).value().front().insel;
+    };
+    static const Ziel ziel;
+    const auto r = samkopf::brille_da_einsetzen(ziel.kp.daten, ziel.kp.paket, *g, ziel.gelesen.abschnitte, ziel.insel,
+                                                ziel.brille, ziel.rest);
+    if (!r) return fehlertext(r.error());
+    const auto mesh = skelett::lese_mit_namen(r->first, ziel.kp.paket.namen);
+    const auto render = mesh ? skelett::finde_render(r->first, *mesh) : std::nullopt;
+    if (!render) return "eingesetzte Brille liest sich nicht";
+    if (render->vertices.size() != ziel.gelesen.render.vertices.size() + n) return "nicht jeder Brillenpunkt eingesetzt";
+    for (const auto i : render->indizes) {
+        if (i >= render->vertices.size()) return "Index hinter den Vertices";
+    }
+    for (const auto& v : render->vertices) {
+        if (!endlich(v.position)) return "Vertex nicht endlich";
+    }
+    return fehlertext(r->second);
 }
 
 }  // namespace kit::probe

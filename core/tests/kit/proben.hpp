@@ -56,5 +56,12 @@ Befund dienstpistole(std::span<const std::uint8_t> koerper, std::span<const std:
 Befund fiveseven(std::span<const std::span<const std::uint8_t>> modelle, fiveseven::Fassung fassung);
 // The goggle model (OBJ) the tube template is cut from.
 Befund brillenvorlage(std::span<const std::uint8_t> bytes);
+// Sam's package as the goggle texture plan reads it: per goggle-carrying
+// mesh the free rectangle of the housing material and the old goggles' UVs.
+Befund brille_plan(std::span<const std::uint8_t> bytes);
+// The Double Agent goggle part (a part record) moved into head space and
+// fitted onto the kit's smallest head that takes it, which then reads back
+// whole.
+Befund da_brille(std::span<const std::uint8_t> bytes);
 
 }  // namespace kit::probe
