@@ -62,12 +62,6 @@ bool am_punkt(const std::optional<vektor::V3>& d, const vektor::V3& p) {
            std::fabs(p[2] - (*d)[2]) < 0.4f;
 }
 
-std::string bindung_text(const Bindung& b) {
-    std::string s = "[";
-    for (const auto& e : b) s += text::f("{}({}, {})", s.size() > 1 ? ", " : "", unsigned{e.knochen}, e.gewicht);
-    return s + "]";
-}
-
 std::uint8_t da_gewicht(const skelett::RenderVertex& p, std::uint8_t knochen) {
     std::uint32_t w = 0;
     for (int k = 0; k < 4; ++k) {
@@ -270,6 +264,12 @@ void kiefer_loesen(Verpflanzung& v) {
 }
 
 }  // namespace
+
+std::string bindung_text(const Bindung& b) {
+    std::string s = "[";
+    for (const auto& e : b) s += text::f("{}({}, {})", s.size() > 1 ? ", " : "", unsigned{e.knochen}, e.gewicht);
+    return s + "]";
+}
 
 std::vector<std::vector<std::uint32_t>> ort_nachbarn(const Orte& orte,
                                                      std::span<const std::array<std::uint16_t, 4>> dreiecke) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <span>
@@ -115,6 +116,25 @@ struct Knochenstreuung {
     std::uint32_t fest = 0;
 };
 
+// One palette slot rewritten: the section record's position in the object
+// bytes, the slot and the bone it now names.
+struct Palettenwechsel {
+    std::uint32_t pos;
+    std::uint32_t slot;
+    std::uint8_t knochen;
+    bool operator==(const Palettenwechsel&) const = default;
+};
+
+// A rectangle of texture coordinates in raw units (2048 = 1.0); empty
+// until widened.
+struct UvKasten {
+    float u_lo = std::numeric_limits<float>::max(), u_hi = -std::numeric_limits<float>::max();
+    float v_lo = std::numeric_limits<float>::max(), v_hi = -std::numeric_limits<float>::max();
+
+    void dazu(std::uint16_t u, std::uint16_t v);
+    bool operator==(const UvKasten&) const = default;
+};
+
 // The working state of one transplant. The inputs stay the caller's.
 struct Verpflanzung {
     Verpflanzung(std::span<const std::uint8_t> o, const upkg::Paket& p, const DaHaut& h)
@@ -125,6 +145,7 @@ struct Verpflanzung {
     const DaHaut& haut;
     std::optional<std::span<const std::uint8_t>> mund;  // the mouth model's object bytes
     std::span<const std::pair<std::uint16_t, std::string>> leuchten;  // the skin plan's glow classes
+    std::span<const std::string> nutzbar;                             // the skin plan's body materials
 
     skelett::SkeletalMesh ct{};
     skelett::Renderteil renderteil{};
@@ -163,6 +184,12 @@ struct Verpflanzung {
     std::vector<Anteile> da_vorlage;     // per place: its first own-weighted vertex's own bones, largest first
     std::vector<Anteile> ort_bindung;    // per place: its first bound vertex's binding, normalised
     std::vector<float> holster_versatz;  // per skin vertex: added to x at the rebuild
+    // Sections and palettes.
+    std::vector<std::uint32_t> dreieck_abschnitt;  // per skin triangle its target section
+    std::vector<std::vector<std::uint8_t>> alte_paletten;  // the palettes as the suit has them
+    std::vector<Palettenwechsel> palettenwechsel;          // slot rewrites, in the order made
+    // Per glow section: the outfit's glow rectangle and the suit's spot.
+    std::map<std::uint32_t, std::pair<UvKasten, UvKasten>> leuchtfleck;
     Bericht bericht;
 };
 
@@ -218,6 +245,8 @@ std::string_view knochenname(std::span<const skelett::KnochenSatz> knochen, std:
 // each once. Corners past the skin's vertices are passed over.
 std::vector<std::vector<std::uint32_t>> ort_nachbarn(const Orte& orte,
                                                      std::span<const std::array<std::uint16_t, 4>> dreiecke);
+// A binding as the dump lines show it: "[(bone, weight), ...]".
+std::string bindung_text(const Bindung& b);
 // Squared distance in double precision.
 double quadratabstand(const vektor::V3& a, const vektor::V3& b);
 // A switch's comma-separated decimal numbers, pieces trimmed of white space;
@@ -289,13 +318,49 @@ float halsgewicht(const vektor::V3& p, const vektor::V3& mundmitte);
 // partner, the zone takes the outfit's own binding, blended at its edges;
 // then skin the outfit binds rigidly to the jaw leaves neck and trunk.
 Ergebnis<void> halszone(Verpflanzung& v);
+// Sections and palettes.
+// How well a section's palette carries a skin triangle's corners, on the
+// bindings before the face restore: the smallest share of a corner's
+// weight on the palette (`s1`), and the corners' weight on it over their
+// whole weight (`s2`); a corner without weight counts 0.
+struct Abdeckung {
+    float s1, s2;
+};
+Abdeckung abdeckung(const Verpflanzung& v, const std::array<std::uint16_t, 4>& dreieck, std::uint32_t abschnitt);
+// Step 15: every skin triangle into a target section: glow classes into
+// their glow sections, the rest into the body section whose palette covers
+// it best, eye triangles into an eye section carrying their bones, then
+// triangles follow their edge neighbours where that costs almost nothing.
+// Refuses a suit without a body section and an eye triangle no eye section
+// carries.
+Ergebnis<void> abschnitte_waehlen(Verpflanzung& v);
+// Step 16: in each section, slots whose bones its skin does not use take
+// the bones it misses (from the noted lip bindings where there are any),
+// heaviest first, mirrored pairs (" L "/" R ") together; where a mouth bone
+// finds no slot the section's skin first gives up its eye-following bones
+// (" Eye") to the heaviest other bone or "B Head". Added halves whose
+// partner no palette carries are taken out again. Keeps the palettes as
+// they were and every rewrite.
+Ergebnis<void> paletten_nachziehen(Verpflanzung& v);
+// Step 17: noted lip bindings set at places where every palette there
+// carries at least half their weight ("LIPPEN" prints the refused places);
+// bones no palette carries cut out of every binding (a binding left empty
+// goes wholly to "BF Jaw"); the vertices of a place on a section border,
+// unlocked and of one own bone, given the entries of the heaviest one's
+// binding every palette there carries ("NAHT" prints places without any).
+Ergebnis<void> lippen_und_naehte(Verpflanzung& v);
+// Step 18: per glow section the outfit's glow rectangle and the suit's
+// spot, measured near the outfit's light (6 around its triangles) or,
+// where no suit vertex lies there, over the whole glow sections.
+Ergebnis<void> leuchtfleck_messen(Verpflanzung& v);
 
 using Schritt = Ergebnis<void> (*)(Verpflanzung&);
 inline constexpr Schritt kSchritte[] = {ct_lesen,        gewichte_uebertragen, gewichtsstufen,
                                         kopfnaehe,       augen,                kiefer_und_mund,
                                         knochenstreuung, geraete,              kopfkette_abhaengen,
                                         kragen_und_kopfschale, halsanteil_und_gesicht, saum,
-                                        stuecke_und_holster,   halszone};
+                                        stuecke_und_holster,   halszone,             abschnitte_waehlen,
+                                        paletten_nachziehen,   lippen_und_naehte,    leuchtfleck_messen};
 
 // Steps 1 to `n` run on a fresh state over the given inputs.
 Ergebnis<void> bis_schritt(Verpflanzung& v, std::size_t n);

@@ -233,7 +233,8 @@ Bytes gesicht_paket(SkelettBau ct, const std::vector<std::pair<std::string, Skel
     auto p = PaketBauer::layout_b();
     p.name("None");
     std::vector<std::int64_t> materialien;
-    for (const char* m : {"Anzug_Body", "Anzug_Arme", "SamHead", "SamEye", "SamFace", "Geraet", "Brille", "Hals", "Kinn"})
+    for (const char* m : {"Anzug_Body", "Anzug_Arme", "SamHead", "SamEye", "SamFace", "Geraet", "Brille", "Hals", "Kinn",
+                          "Glow"})
         materialien.push_back(p.importieren("Engine", "Shader", m));
     // As many as the faces name.
     const auto je_abschnitt = [&](const SkelettBau& b) {
@@ -330,6 +331,24 @@ SkelettBau geraet_ct() {
     return b;
 }
 
+SkelettBau leucht_ct() {
+    SkelettBau b = geraet_ct();
+    const auto erster = static_cast<std::uint16_t>(b.vertices.size());
+    std::vector<std::array<std::uint16_t, 3>> dreiecke;
+    for (const float x0 : {4.0f, 24.0f}) {
+        const auto s = static_cast<std::uint16_t>(b.vertices.size());
+        const float z0 = x0 == 4 ? 0.0f : 40.0f;
+        for (const float z : {z0, z0 + 2}) {
+            for (const float x : {x0, x0 + 2}) b.vertices.push_back(anzugpunkt({x, 1, z}, {0, 0, 0, 0}, {255, 0, 0, 0}));
+        }
+        std::vector<std::array<std::uint16_t, 4>> quads;
+        gitter_dreiecke(quads, s, 2, 2);
+        for (const auto& q : quads) dreiecke.push_back({q[0], q[1], q[2]});
+    }
+    abschnitt_anhaengen(b, 9, erster, dreiecke, {0});
+    return b;
+}
+
 dasam::DaHaut geraet_haut(bool offen) {
     dasam::DaHaut h = gesicht_haut(offen);
     const auto raster = [&](std::initializer_list<vektor::V3> ecken_zeilen, std::initializer_list<float> xs,
@@ -418,12 +437,31 @@ dasam::Verpflanzung probenzustand(const upkg::Paket& paket, const dasam::DaHaut&
                                   const std::vector<std::pair<std::string, vektor::V3>>& knochen) {
     dasam::Verpflanzung v({}, paket, haut);
     for (const auto& p : proben) v.haut_bindung.push_back(p.bindung);
+    v.haut_bindung_geloest = v.haut_bindung;
     v.haut_abstand.assign(proben.size(), 1.5f);
     v.gesperrt.assign(proben.size(), 0);
     v.orte = dasam::Orte::finden(haut.haut_punkte);
     for (const auto& [n, p] : knochen) v.ct_knochen.push_back({n, {0, 0, 0, 1}, p, 0, 0, 0});
     v.knochen = dasam::Knochenlisten::aus(v.ct_knochen);
     return v;
+}
+
+void probenabschnitte(dasam::Verpflanzung& v, const std::vector<Probenabschnitt>& abschnitte) {
+    for (const auto& a : abschnitte) {
+        dasam::Zielabschnitt z{a.palette, a.material, {}};
+        z.abschnitt.pos = static_cast<std::uint32_t>(100 * (v.ziel_abschnitte.size() + 1));
+        z.abschnitt.tiefster_vertex = static_cast<std::uint32_t>(v.ct_punkte.size());
+        std::vector<std::uint16_t> eigene;
+        for (const auto& p : a.punkte) {
+            eigene.push_back(static_cast<std::uint16_t>(v.ct_punkte.size()));
+            v.ct_punkte.push_back(anzugpunkt(p, {0, 0, 0, 0}, {0, 0, 0, 0}));
+        }
+        z.abschnitt.hoechster_vertex = static_cast<std::uint32_t>(v.ct_punkte.size()) - 1;
+        // No vertex: an empty range.
+        if (a.punkte.empty()) z.abschnitt.tiefster_vertex = z.abschnitt.hoechster_vertex + 1;
+        v.ziel_abschnitte.push_back(std::move(z));
+        v.abschnitt_punkte.push_back(std::move(eigene));
+    }
 }
 
 }  // namespace kit

@@ -78,8 +78,8 @@ SkelettBau gesicht_ct();
 // suit lacks, carrying 50 of the row z 43.
 SkelettBau mund_modell();
 // "SamCT" (the face suit, or a changed one; materials "Anzug_Body",
-// "Anzug_Arme", "SamHead", "SamEye", "SamFace", "Geraet", "Brille", as many
-// as the faces name), then the given further SkeletalMesh exports (those without
+// "Anzug_Arme", "SamHead", "SamEye", "SamFace", "Geraet", "Brille", "Hals",
+// "Kinn", "Glow", as many as the faces name), then the given further SkeletalMesh exports (those without
 // materials get the same).
 Bytes gesicht_paket(SkelettBau ct = gesicht_ct(),
                     const std::vector<std::pair<std::string, SkelettBau>>& weitere = {{"SamA", mund_modell()}});
@@ -130,6 +130,10 @@ SkelettBau hals_ct();
 // - the holster: y 2, x -21.5..-17.5 by 1, z 2, 4, 6 on own bone 93, and one
 //   more vertex at (-19.5, 2, 6.5).
 dasam::DaHaut hals_haut(bool offen);
+// The device suit with a glow section (the tenth material, "Glow", on
+// "B Pelvis"): a quad at y 1, x 4..6, z 0..2 beside the device skin's glow
+// triangle, and one at x 24..26, z 40..42, far from it.
+SkelettBau leucht_ct();
 
 // A skin vertex of a hand-made working state: its position, own bone bytes
 // and weights, and the binding it inherited.
@@ -142,11 +146,23 @@ struct Hautprobe {
 // The skin of the samples' positions and own bytes.
 dasam::DaHaut probenhaut(const std::vector<Hautprobe>& proben);
 // A working state over `haut` (made by probenhaut from `proben`): their
-// bindings, nothing locked, every inheritance distance 1.5, the places
+// bindings (also as the bindings before the face restore), nothing locked, every inheritance distance 1.5, the places
 // found, and the suit bones by name at the given positions (unrotated,
 // children of the first) with their lists.
 dasam::Verpflanzung probenzustand(const upkg::Paket& paket, const dasam::DaHaut& haut,
                                   const std::vector<Hautprobe>& proben,
                                   const std::vector<std::pair<std::string, vektor::V3>>& knochen);
+
+// A section of a hand-made working state: its material, palette and the
+// suit vertices it owns.
+struct Probenabschnitt {
+    std::string material;
+    std::vector<std::uint8_t> palette;
+    std::vector<vektor::V3> punkte = {};
+};
+// Appends the sections to `v`: their vertices to the suit's (on no bone),
+// listed as the section's; section i's record at position 100 (i + 1)
+// over that vertex range.
+void probenabschnitte(dasam::Verpflanzung& v, const std::vector<Probenabschnitt>& abschnitte);
 
 }  // namespace kit
