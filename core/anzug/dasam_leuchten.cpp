@@ -16,7 +16,7 @@ namespace {
 // The outfit's light may sit this far from where the suit has its spot.
 constexpr float kLeuchtRand = 6.0f;
 
-struct Kasten {
+struct Lichtraum {
     vektor::V3 lo{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                   std::numeric_limits<float>::max()};
     vektor::V3 hi{-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
@@ -55,7 +55,7 @@ Ergebnis<void> leuchtfleck_messen(Verpflanzung& v) {
     const auto& punkte = v.haut.haut_punkte;
     const auto& dreiecke = v.haut.haut_dreiecke;
 
-    Kasten licht;
+    Lichtraum licht;
     bool hat_licht = false;
     for (const auto& d : dreiecke) {
         if (!leuchte(v, d[3])) continue;

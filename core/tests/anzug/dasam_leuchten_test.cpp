@@ -106,10 +106,7 @@ TEST(Schritte, AbschnitteBisLeuchtfleck) {
         v.mund = a.daten("SamA");
         v.leuchten = leuchten;
         v.nutzbar = nutzbar;
-        ASSERT_TRUE(dasam::bis_schritt(v, 11));
-        for (const auto schritt : {dasam::abschnitte_waehlen, dasam::paletten_nachziehen, dasam::lippen_und_naehte,
-                                   dasam::leuchtfleck_messen})
-            ASSERT_TRUE(schritt(v));
+        ASSERT_TRUE(dasam::bis_schritt(v, 18));
 
         const auto& abschnitte = v.ziel_abschnitte;
         ASSERT_EQ(abschnitte.size(), 8u);
