@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formate/textur.hpp"
+#include "kit/bytes.hpp"
 
 namespace {
 
@@ -19,12 +20,6 @@ bild::Bild bild_aus(std::uint32_t w, std::uint32_t h, const std::function<bild::
 
 textur::Textur eine_mip(Format f, Bytes daten, std::uint32_t w, std::uint32_t h) {
     return {0, {{std::move(daten), w, h, 0}}, w, h, f};
-}
-
-std::uint64_t fnv(const Bytes& b) {
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (auto c : b) h = (h ^ c) * 0x100000001b3ULL;
-    return h;
 }
 
 // Blocks of many kinds, so that the endpoint search meets every branch:
@@ -67,7 +62,7 @@ TEST(Packe, GleicheBytesInJedemBau) {
     };
     for (const auto& fall : faelle) {
         const Bytes daten = textur::packe(fall.bild, fall.format).value();
-        EXPECT_EQ(fnv(daten), fall.summe) << fall.format.name() << " " << fall.bild.breite << std::hex << " 0x" << fnv(daten);
+        EXPECT_EQ(kit::fingerabdruck(daten), fall.summe) << fall.format.name() << " " << fall.bild.breite << std::hex << " 0x" << kit::fingerabdruck(daten);
     }
 }
 

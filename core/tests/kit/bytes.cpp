@@ -28,6 +28,12 @@ TempOrdner::~TempOrdner() {
     std::filesystem::remove_all(pfad_, ec);
 }
 
+std::uint64_t fingerabdruck(std::span<const std::uint8_t> b) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const auto c : b) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
 Bytes lies_datei(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});

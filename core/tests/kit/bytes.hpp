@@ -57,6 +57,10 @@ private:
     std::filesystem::path pfad_;
 };
 
+// FNV-1a over the bytes: a digest to pin output that must have the same bits
+// on every build.
+std::uint64_t fingerabdruck(std::span<const std::uint8_t> b);
+
 Bytes lies_datei(const std::filesystem::path& p);
 void schreib_datei(const std::filesystem::path& p, std::span<const std::uint8_t> b);
 

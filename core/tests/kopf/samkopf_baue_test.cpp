@@ -11,6 +11,7 @@
 #include "formate/objio.hpp"
 #include "formate/skelett.hpp"
 #include "kit/brillenmodell.hpp"
+#include "kit/bytes.hpp"
 #include "kit/kopf.hpp"
 #include "kit/sam.hpp"
 #include "kit/umgebung.hpp"
@@ -55,12 +56,6 @@ std::vector<Dreieck16> dreiecke(const Gelesen& g, const skelett::Abschnitt& a) {
     }
     std::sort(aus.begin(), aus.end());
     return aus;
-}
-
-std::uint64_t fnv(std::span<const std::uint8_t> b) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (auto c : b) h = (h ^ c) * 0x100000001b3ull;
-    return h;
 }
 
 TEST(Baue, SchneidetSchweisstUndSchreibtZurueck) {
@@ -169,7 +164,7 @@ TEST(Baue, SchneidetSchweisstUndSchreibtZurueck) {
         EXPECT_EQ(bericht.bytes_vorher, kp.daten.size());
         EXPECT_EQ(bericht.bytes_nachher, neu_daten.size());
         EXPECT_TRUE(bericht.bandpruefung);
-        EXPECT_EQ(fnv(neu_daten), f.digest) << f.name;
+        EXPECT_EQ(kit::fingerabdruck(neu_daten), f.digest) << f.name;
     }
 }
 
@@ -395,7 +390,7 @@ TEST(Baue, MitReliefUndAllenStufen) {
             draussen += std::hypot(p[0], p[1], p[2] - 68.0f) > 9.8f;
         }
         EXPECT_EQ(draussen, f.draussen) << int{f.modus};
-        EXPECT_EQ(fnv(daten), f.digest) << int{f.modus};
+        EXPECT_EQ(kit::fingerabdruck(daten), f.digest) << int{f.modus};
     }
     EXPECT_EQ(relief.karten.size(), 1u);
 }
@@ -419,7 +414,7 @@ TEST(Baue, MitRundenUndFigur) {
         EXPECT_GE(bericht.dreiecke_nachher, 4 * bericht.dreiecke_vorher / 2) << int{f.modus};
         EXPECT_LE(bericht.dreiecke_nachher, 10000u) << int{f.modus};
         ASSERT_TRUE(gelesener_render(daten, kp.paket, bericht).has_value());
-        EXPECT_EQ(fnv(daten), f.digest) << int{f.modus};
+        EXPECT_EQ(kit::fingerabdruck(daten), f.digest) << int{f.modus};
     }
 }
 
