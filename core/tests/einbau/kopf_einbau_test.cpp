@@ -34,18 +34,9 @@ struct Kopfeinbau {
     einbau::Ergebnis<einbau::Bericht> bericht;
     samkopf::Ergebnis<samkopf::Veredelt> erwartet;
 
-    static kit::UmdBau bau(const Bytes& sam, const std::optional<Bytes>& sam_tex) {
-        auto b = kit::einbau_container();
-        for (auto& teil : b.teile) {
-            if (teil.name == kit::SAMPAKET) teil.daten = sam;
-            if (teil.name == kit::SAMTEXTUREN && sam_tex) teil.daten = *sam_tex;
-        }
-        return b;
-    }
-
     Kopfeinbau(const Bytes& sam, const std::optional<Bytes>& sam_tex, const einbau::Auswahl& auswahl,
                const samkopf::DaGoogle* google)
-        : spiel(bau(sam, sam_tex)), ausgeliefert(spiel.container()) {
+        : spiel(kit::sam_container(sam, sam_tex)), ausgeliefert(spiel.container()) {
         bericht = einbau::einbauen_kategorien(spiel.lage(), auswahl);
         const Bytes tex = geliefert(kit::SAMTEXTUREN);
         const auto paket = upkg::Paket::lese(tex).value();

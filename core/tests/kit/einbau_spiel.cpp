@@ -42,6 +42,15 @@ UmdBau einbau_container() {
     return bau;
 }
 
+UmdBau sam_container(const Bytes& sam, const std::optional<Bytes>& sam_tex) {
+    auto bau = einbau_container();
+    for (auto& teil : bau.teile) {
+        if (teil.name == SAMPAKET) teil.daten = sam;
+        if (teil.name == SAMTEXTUREN && sam_tex) teil.daten = *sam_tex;
+    }
+    return bau;
+}
+
 einbau::Buendel hud_gruppe() {
     return einbau::Buendel({{"hud/alarm.png", png_flaeche(512, 512, BLAU)},
                             {"hud/QI_share_icon.png", png_flaeche(128, 128, BLAU)}});

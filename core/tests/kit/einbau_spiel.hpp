@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "einbau/einbau.hpp"
@@ -29,6 +30,9 @@ Bytes sam_paket(std::size_t zusatz = 0, std::string_view name = "SamA");
 // The shipped container (see above), the package entries named as in
 // kit/spiel.hpp.
 UmdBau einbau_container();
+// That container with Sam's package `sam` and, when given, his texture
+// package `sam_tex`.
+UmdBau sam_container(const Bytes& sam, const std::optional<Bytes>& sam_tex = std::nullopt);
 
 // "hud/alarm.png" (512 × 512) and "hud/QI_share_icon.png" (128 × 128).
 einbau::Buendel hud_gruppe();
