@@ -395,13 +395,18 @@ Brillenpunkte brille_punkte(std::span<const skelett::Abschnitt> abschnitte, std:
 // render part, strips and section records are rewritten, and the result is
 // read back. `insel` (smallest u, largest u, smallest v, largest v) is the
 // free rectangle the housing's UVs go to; without it they keep their own.
-// Answers the new object and one report line; the given bytes stay as they
-// are. Only a strip past the 16-bit limit answers a text with "sprengt".
+// `plan_material` is the housing material of the same plan: the goggle
+// record on it takes the housing part (the one with the most goggle
+// triangles when none is on it), so the part is drawn with the material
+// whose rectangle was freed. Answers the new object and one report line;
+// the given bytes stay as they are. Only a strip past the 16-bit limit
+// answers a text with "sprengt".
 // Switches: BRILLE_SITZ (strap clearance, 0.1), BRILLEPROBE.
 Ergebnis<std::pair<std::vector<std::uint8_t>, std::string>> brille_da_einsetzen(
     std::span<const std::uint8_t> daten, const upkg::Paket& paket, const DaGoogle& google,
     std::span<const skelett::Abschnitt> abschnitte, const std::optional<std::array<float, 4>>& insel,
-    const std::unordered_set<std::uint16_t>& brillenset, const std::unordered_set<std::uint16_t>& restset);
+    const std::unordered_set<std::uint16_t>& brillenset, const std::unordered_set<std::uint16_t>& restset,
+    std::string_view plan_material = {});
 
 // ---- Refinement rounds: what new corners carry ----
 

@@ -150,7 +150,8 @@ Ergebnis<DaGoogle> da_google_vorbereiten(dagent::Teil teil) {
 Ergebnis<std::pair<std::vector<std::uint8_t>, std::string>> brille_da_einsetzen(
     std::span<const std::uint8_t> daten, const upkg::Paket& paket, const DaGoogle& google,
     std::span<const skelett::Abschnitt> abschnitte, const std::optional<std::array<float, 4>>& insel,
-    const std::unordered_set<std::uint16_t>& brillenset, const std::unordered_set<std::uint16_t>& restset) {
+    const std::unordered_set<std::uint16_t>& brillenset, const std::unordered_set<std::uint16_t>& restset,
+    std::string_view plan_material) {
     const bool probe = schalter::gesetzt("BRILLEPROBE");
     const auto mesh = skelett::lese_mit_namen(daten, paket.namen);
     if (!mesh) return std::unexpected(text::f("Skelett: {}", mesh.error().anzeige()));
@@ -172,12 +173,21 @@ Ergebnis<std::pair<std::vector<std::uint8_t>, std::string>> brille_da_einsetzen(
         }
     }
 
-    std::optional<std::size_t> gehaeuse, linse;
+    // The housing is the material the texture plan chose before the rebuild
+    // (a refinement may give another section more goggle triangles); the
+    // record with the most goggle triangles where no record has it.
+    const std::string geplant_klein = text::klein(plan_material);
+    std::optional<std::size_t> gehaeuse, linse, geplant;
     for (std::size_t i = 0; i < teile.size(); ++i) {
         if (teile[i].brillenzahl == 0) continue;
         auto& wahl = teile[i].leuchtend ? linse : gehaeuse;
         if (!wahl || teile[i].brillenzahl >= teile[*wahl].brillenzahl) wahl = i;
+        if (!teile[i].leuchtend && !plan_material.empty() && text::klein(name(teile[i])) == geplant_klein &&
+            (!geplant || teile[i].brillenzahl >= teile[*geplant].brillenzahl)) {
+            geplant = i;
+        }
     }
+    if (geplant) gehaeuse = geplant;
     if (!gehaeuse) return std::unexpected(std::string("kein Gehaeuseabschnitt mit Brillendreiecken"));
     if (!linse) return std::unexpected(std::string("kein Leuchtabschnitt mit Brillendreiecken"));
     const auto& alt_gehaeuse = teile[*gehaeuse].brillenpunkte;
@@ -187,13 +197,13 @@ Ergebnis<std::pair<std::vector<std::uint8_t>, std::string>> brille_da_einsetzen(
     const auto& alt = render->vertices;
     const std::size_t n = google.punkte.size();
     if (google.uv.size() != n || google.basis.size() != n)
-        return std::unexpected(text::f("DA-Brille: {} Punkte, {} UVs, {} Basen", n, google.uv.size(), google.basis.size()));
+        return std::unexpected(text::f("{} Punkte, {} UVs, {} Basen", n, google.uv.size(), google.basis.size()));
     const std::uint64_t gesamt = alt.size() + n;
     if (gesamt >= 65536) return std::unexpected(text::f("{} Rendervertices sprengen den u16-Index", gesamt));
     for (const auto* liste : {&google.haupt, &google.leuchte}) {
         for (const auto& d : *liste) {
             for (std::uint16_t e : d) {
-                if (e >= n) return std::unexpected(text::f("DA-Brille: Dreieck nennt Vertex {} von {}", e, n));
+                if (e >= n) return std::unexpected(text::f("Dreieck nennt Vertex {} von {}", e, n));
             }
         }
     }

@@ -108,6 +108,7 @@ Ergebnis<Umgebaut> tauschen(const std::string& name, std::span<const std::uint8_
     const std::unordered_set<std::uint16_t> restset(punkte.rest.begin(), punkte.rest.end());
     const auto plan = std::ranges::find(plaene, name, &Brilleplan::export_name);
     const auto insel = plan != plaene.end() ? plan->insel : std::nullopt;
+    const std::string_view material = plan != plaene.end() ? std::string_view(plan->material) : std::string_view();
 
     const auto versuch = [&](std::uint32_t budget) -> std::expected<Umgebaut, Fehlversuch> {
         auto r = baue(daten, paket, runden, modus, budget, relief, figur, vorlage);
@@ -118,7 +119,7 @@ Ergebnis<Umgebaut> tauschen(const std::string& name, std::span<const std::uint8_
         for (const auto& a : abschnitte) {
             if (auto b = skelett::Abschnitt::lese(bytes, a.pos, a.material)) neu.push_back(*b);
         }
-        auto eingesetzt = brille_da_einsetzen(bytes, paket, google, neu, insel, brillenset, restset);
+        auto eingesetzt = brille_da_einsetzen(bytes, paket, google, neu, insel, brillenset, restset, material);
         if (!eingesetzt) {
             const bool weiter = enthaelt(eingesetzt.error(), "sprengt");
             return std::unexpected(

@@ -108,26 +108,29 @@ TEST(KopfEinbau, DaBrilleUndZurueck) {
     ASSERT_TRUE(e.bericht) << e.bericht.error();
     EXPECT_EQ(e.spiel.eintrag(kit::SAMPAKET), e.erwartet->paket);
 
+    const auto plaene = samkopf::brille_plan(sam).value();
+    ASSERT_EQ(plaene.size(), 1u);
+    ASSERT_TRUE(plaene[0].insel);
+    ASSERT_EQ(plaene[0].material, "BrillePlastic");
+
+    // The new goggles are drawn with the plan's housing material, whose
+    // rectangle took the sheets, though the refinement gave the strap more
+    // goggle triangles.
     const auto& berichte = e.erwartet->berichte;
     ASSERT_GE(berichte.size(), 2u);
     EXPECT_EQ(berichte[0].export_name, "SamA");
     EXPECT_EQ(berichte[1].export_name, "SamB");
-    const auto da_zeile = [](const samkopf::Bericht& b) {
-        return std::ranges::count_if(b.zeilen, [](const std::string& z) {
-            return z.starts_with("DA-Brille in ");
-        });
+    const auto da_zeile = [](const samkopf::Bericht& b, std::string_view anfang) {
+        return std::ranges::count_if(b.zeilen, [&](const std::string& z) { return z.starts_with(anfang); });
     };
-    EXPECT_EQ(da_zeile(berichte[0]), 1);
-    EXPECT_EQ(da_zeile(berichte[1]), 0);
+    EXPECT_EQ(da_zeile(berichte[0], "DA-Brille in BrillePlastic + "), 1);
+    EXPECT_EQ(da_zeile(berichte[1], "DA-Brille in "), 0);
     const auto [mesh, vertices] = e.sam_a();
     EXPECT_EQ(berichte[0].rendervertices_nachher, vertices);
     EXPECT_TRUE(e.berichtet(text::f("Kontrolle aus dem Container: SamA hat {} Rendervertices", vertices)));
 
     // The housing material's diffuse: the old grey outside the plan's
     // rectangle, the sheet's red inside.
-    const auto plaene = samkopf::brille_plan(sam).value();
-    ASSERT_EQ(plaene.size(), 1u);
-    ASSERT_TRUE(plaene[0].insel);
     const auto [u0, u1, v0, v1] = *plaene[0].insel;
     const Bytes neu_tex = e.spiel.eintrag(kit::SAMTEXTUREN);
     const auto p = upkg::Paket::lese(neu_tex).value();

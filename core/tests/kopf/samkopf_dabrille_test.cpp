@@ -391,6 +391,38 @@ TEST(BrilleDaEinsetzen, Ablehnungen) {
     EXPECT_EQ(r.error().substr(0, 9), "Skelett: ");
 }
 
+// The housing part goes to the record on the plan's material, though the
+// strap carries more goggle triangles; without a plan material, or with one
+// no goggle record has, to the record with the most. Each goggle section
+// keeps one rest triangle far below, so neither is left empty.
+TEST(BrilleDaEinsetzen, GehaeuseNachDemPlan) {
+    const auto flach = [](float x, float z) { return std::array<V3, 3>{V3{x, 0, z}, V3{x + 1, 0, z}, V3{x, 1, z}}; };
+    const auto kp = kit::lose_dreiecke({{"BrillePlastic", {flach(100, 79), flach(100, 0)}},
+                                        {"LinseGlow", {flach(103, 79)}},
+                                        {"BrilleGear", {flach(106, 79), flach(108, 79), flach(106, 0)}},
+                                        {"SamHaut", {{V3{-100, -100, 70}, V3{100, -100, 70}, V3{0, 100, 70}}}}});
+    const Sets s{{0, 1, 2, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {3, 4, 5, 15, 16, 17, 18, 19, 20}};
+    const auto gelesen = lies(kp.daten, kp.paket);
+    struct Fall {
+        std::string_view material;
+        std::string zeile;
+    };
+    const std::vector<Fall> faelle{
+        {"BrillePlastic", "DA-Brille in BrillePlastic + LinseGlow (1 + 1 alte Dreiecke ersetzt)"},
+        {"brilleplastic", "DA-Brille in BrillePlastic + LinseGlow (1 + 1 alte Dreiecke ersetzt)"},
+        {"", "DA-Brille in BrilleGear + LinseGlow (2 + 1 alte Dreiecke ersetzt)"},
+        {"LinseGlow", "DA-Brille in BrilleGear + LinseGlow (2 + 1 alte Dreiecke ersetzt)"},
+        {"Fremd", "DA-Brille in BrilleGear + LinseGlow (2 + 1 alte Dreiecke ersetzt)"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.material);
+        const auto r = samkopf::brille_da_einsetzen(kp.daten, kp.paket, kleines_teil({}), gelesen.abschnitte,
+                                                    std::nullopt, s.brille, s.rest, f.material);
+        ASSERT_TRUE(r.has_value()) << r.error();
+        EXPECT_EQ(r->second.substr(0, f.zeile.size()), f.zeile);
+    }
+}
+
 // The strip past 16-bit positions is the one error on which the driver tries
 // a smaller budget. The rest: two sections of loose triangles, low under the
 // head, each woven at three indices and five more for every further one; the

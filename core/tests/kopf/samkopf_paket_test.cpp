@@ -164,12 +164,13 @@ TEST(Treiber, DaBrilleTauschtWoSiePasst) {
     const auto punkte = samkopf::brille_punkte(abschnitte, alt, p);
     const std::unordered_set<std::uint16_t> brille(punkte.brille.begin(), punkte.brille.end());
     const std::unordered_set<std::uint16_t> rest(punkte.rest.begin(), punkte.rest.end());
-    const auto insel = samkopf::brille_plan(paket).value().at(0).insel;
+    const auto plan = samkopf::brille_plan(paket).value().at(0);
+    const auto& insel = plan.insel;
     ASSERT_TRUE(insel);
     const auto gebaut = samkopf::baue(alt, p, 0, 0, samkopf::kBudgetsTausch[0], nullptr, 0.3f, nullptr).value();
     std::vector<skelett::Abschnitt> wieder;
     for (const auto& a : abschnitte) wieder.push_back(skelett::Abschnitt::lese(gebaut.first, a.pos, a.material).value());
-    const auto da = samkopf::brille_da_einsetzen(gebaut.first, p, google, wieder, insel, brille, rest).value();
+    const auto da = samkopf::brille_da_einsetzen(gebaut.first, p, google, wieder, insel, brille, rest, plan.material).value();
     EXPECT_EQ(objekt(r->paket, "SamA"), da.first);
     auto zeilen = gebaut.second.zeilen;
     zeilen.push_back(da.second);
@@ -187,13 +188,22 @@ TEST(Treiber, DaBrilleTauschtWoSiePasst) {
     EXPECT_EQ(r->berichte[1].zeilen, schlicht.second.zeilen);
 
     // A vertex overflow is no strip overflow: no smaller budget is tried.
+    // The fitting's errors carry the driver's prefix once.
     auto zu_gross = google;
     zu_gross.punkte.resize(65536, google.punkte.back());
     zu_gross.uv.resize(65536);
     zu_gross.basis.resize(65536);
-    EXPECT_EQ(samkopf::paket_veredeln_ausser(paket, 0, 0, nullptr, 0.3f, nullptr, &zu_gross, {}).error(),
-              text::f("SamA: DA-Brille: {} Rendervertices sprengen den u16-Index",
-                      gebaut.second.rendervertices_nachher + 65536));
+    auto ungleich = google;
+    ungleich.uv.pop_back();
+    const std::size_t n = google.punkte.size();
+    const std::pair<const samkopf::DaGoogle*, std::string> fehler[] = {
+        {&zu_gross, text::f("SamA: DA-Brille: {} Rendervertices sprengen den u16-Index",
+                            gebaut.second.rendervertices_nachher + 65536)},
+        {&ungleich, text::f("SamA: DA-Brille: {} Punkte, {} UVs, {} Basen", n, n - 1, n)},
+    };
+    for (const auto& [teil, text] : fehler) {
+        EXPECT_EQ(samkopf::paket_veredeln_ausser(paket, 0, 0, nullptr, 0.3f, nullptr, teil, {}).error(), text);
+    }
 }
 
 // Both turns of a name that two exports carry rebuild the first of them.
