@@ -59,6 +59,18 @@ Ergebnis<textur::Textur> textur_von(const upkg::Paket& paket, std::span<const st
     return *t;
 }
 
+// The first mip as a picture; absent where the format has no decoder or the
+// mip holds fewer bytes than its sides need: a record cut short would become
+// a picture of up to 8192 x 8192 from nothing, and the fill would then walk
+// all of it.
+std::optional<bild::Bild> erste_mip(const textur::Textur& t) {
+    if (t.mips.empty()) return std::nullopt;
+    const auto& m = t.mips[0];
+    const auto noetig = t.format.bytes(m.breite, m.hoehe);
+    if (noetig && m.daten.size() < *noetig) return std::nullopt;
+    return textur::nach_rgba(t, 0);
+}
+
 std::optional<std::size_t> textur_ohne_fall(const upkg::Paket& paket, std::string_view name) {
     for (std::size_t i = 0; i < paket.exporte.size(); ++i) {
         const auto& e = paket.exporte[i];
@@ -101,7 +113,7 @@ Ergebnis<TexturErsatz> texturen_ersatz(std::span<const std::uint8_t> bytes, Waff
                 continue;
             }
             VERSUCH(t, textur_von(*paket, *daten, da));
-            auto bild = textur::nach_rgba(t, 0);
+            auto bild = erste_mip(t);
             if (!bild) return std::unexpected(text::f("{}: {} nicht auspackbar", da, t.format.name()));
             transparente_fuellen(*bild);
             if (kanal == 'D') groesse = std::pair{bild->breite, bild->hoehe};
@@ -135,7 +147,7 @@ Ergebnis<std::array<bild::Bild, 3>> brille_blaetter(std::span<const std::uint8_t
         const auto daten = paket->objekt_daten(paket_daten, *index);
         if (!daten) return ausserhalb(name);
         VERSUCH(t, textur_von(*paket, *daten, name));
-        auto bild = textur::nach_rgba(t, 0);
+        auto bild = erste_mip(t);
         if (!bild) return std::unexpected(text::f("{}: nicht auspackbar", name));
         blaetter[i] = std::move(*bild);
     }

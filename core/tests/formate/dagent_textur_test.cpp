@@ -40,12 +40,14 @@ kit::PaketBauer texturbauer() {
     return b;
 }
 
-// A texture of a format the decoder does not take.
-void rgba7_export(kit::PaketBauer& b, std::string_view name) {
-    const auto tags = kit::Tags(b.namen()).byte("Format", 1).ganz("USize", 2).ganz("VSize", 2).fertig();
+// A texture of one mip of eight bytes: by default of a format the decoder
+// does not take; or one whose sides claim more than eight bytes.
+void roh_export(kit::PaketBauer& b, std::string_view name, std::uint8_t format = 1, std::uint32_t seite = 2) {
+    const auto s = static_cast<std::int32_t>(seite);
+    const auto tags = kit::Tags(b.namen()).byte("Format", format).ganz("USize", s).ganz("VSize", s).fertig();
     b.exportieren({.klasse = b.klasse("Texture"),
                    .name = std::string(name),
-                   .daten = [=](std::uint32_t o) { return kit::textur_objekt(tags, {{kit::Bytes(8, 7), 2, 2}}, o); }});
+                   .daten = [=](std::uint32_t o) { return kit::textur_objekt(tags, {{kit::Bytes(8, 7), seite, seite}}, o); }});
 }
 
 TEST(TexturErsatz, ArktischMitNeutralemBlatt) {
@@ -174,7 +176,13 @@ TEST(TexturErsatz, Fehler) {
                   b.exportieren({.klasse = b.klasse("Texture"), .name = "FN57_SAM_D", .stelle = std::pair{90000, 4}});
               }).error(),
               "FN57_SAM_D: ausserhalb");
-    EXPECT_EQ(mit([](kit::PaketBauer& b) { rgba7_export(b, "FN57_SAM_D"); }).error(), "FN57_SAM_D: RGBA7 nicht auspackbar");
+    EXPECT_EQ(mit([](kit::PaketBauer& b) { roh_export(b, "FN57_SAM_D"); }).error(), "FN57_SAM_D: RGBA7 nicht auspackbar");
+    // Eight bytes do not make an 8192 x 8192 sheet (nor a 2 x 2 one in RGBA8).
+    for (const std::uint32_t seite : {2u, 8192u}) {
+        EXPECT_EQ(mit([=](kit::PaketBauer& b) { roh_export(b, "FN57_SAM_D", textur::Format::RGBA8, seite); }).error(),
+                  "FN57_SAM_D: RGBA8 nicht auspackbar")
+            << seite;
+    }
 
     const kit::Bytes kaputt = {0x05};
     const auto lesefehler = textur::lese(kaputt, std::vector<std::string>{"None"}).error();
@@ -221,8 +229,12 @@ TEST(BrilleBlaetter, Fehler) {
 
     auto b = texturbauer();
     kit::textur_export(b, "gogo_d", einfarbig(1));
-    rgba7_export(b, "gogo_n");
+    roh_export(b, "gogo_n");
     EXPECT_EQ(dagent::brille_blaetter(b.bauen()).error(), "gogo_n: nicht auspackbar");
+    auto kurz = texturbauer();
+    kit::textur_export(kurz, "gogo_d", einfarbig(1));
+    roh_export(kurz, "gogo_n", textur::Format::DXT1, 8192);
+    EXPECT_EQ(dagent::brille_blaetter(kurz.bauen()).error(), "gogo_n: nicht auspackbar");
 
     auto c = texturbauer();
     c.exportieren({.klasse = c.klasse("Texture"), .name = "gogo_d", .stelle = std::pair{90000, 4}});
