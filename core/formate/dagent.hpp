@@ -53,19 +53,21 @@ struct Teil {
     bool operator==(const Teil&) const = default;
 };
 
-// The second game's weapon package, checked once to parse.
+// The second game's weapon package, parsed once for all its lookups.
 class Quelle {
 public:
     // The package itself or the `Common.lin` stream that holds it.
     static Ergebnis<Quelle> neu(std::vector<std::uint8_t> bytes);
 
     std::span<const std::uint8_t> bytes() const { return bytes_; }
+    const upkg::Paket& paket() const { return paket_; }
     // The StaticMesh export of that name as a part.
     Ergebnis<Teil> teil(std::string_view export_name) const;
 
 private:
-    explicit Quelle(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    Quelle(std::vector<std::uint8_t> bytes, upkg::Paket paket) : bytes_(std::move(bytes)), paket_(std::move(paket)) {}
     std::vector<std::uint8_t> bytes_;
+    upkg::Paket paket_;  // of bytes_
 };
 
 // ---------------------------------------------------------------------------

@@ -161,9 +161,9 @@ Ergebnis<Quelle> Quelle::neu(std::vector<std::uint8_t> bytes) {
         VERSUCH(paket, datei_auszug(bytes, "Ingredients_obj.usx"));
         bytes = std::move(paket);
     }
-    const auto paket = upkg::Paket::lese(bytes);
+    auto paket = upkg::Paket::lese(bytes);
     if (!paket) return std::unexpected(text::f("DA-Paket unlesbar: {}", paket.error().debug()));
-    return Quelle(std::move(bytes));
+    return Quelle(std::move(bytes), std::move(*paket));
 }
 
 }  // namespace dagent

@@ -102,11 +102,9 @@ constexpr std::array<Zuordnung, 10> kCtMaterial{{
 }  // namespace
 
 Ergebnis<Teil> Quelle::teil(std::string_view e) const {
-    const auto paket = upkg::Paket::lese(bytes_);
-    if (!paket) return fehler(paket.error().debug());
-    const auto index = paket->finde_export(e);
+    const auto index = paket_.finde_export(e);
     if (!index) return fehler(text::f("{} fehlt im DA-Paket", e));
-    const auto daten = paket->objekt_daten(bytes_, *index);
+    const auto daten = paket_.objekt_daten(bytes_, *index);
     if (!daten) return fehler(text::f("{}: Daten ausserhalb", e));
     if (leer_geblieben(*daten)) return fehler(text::f("{} steckt nicht in Common.lin", e));
 
@@ -114,7 +112,7 @@ Ergebnis<Teil> Quelle::teil(std::string_view e) const {
     if (!mesh) return fehler(text::f("{}: {}", e, mesh.error().debug()));
     const auto sections = sections_lesen(mesh->restblock);
     if (!sections) return fehler(text::f("{}: {}", e, sections.error()));
-    const auto namen = material_namen(*paket, mesh->praefix);
+    const auto namen = material_namen(paket_, mesh->praefix);
 
     Teil teil;
     std::uint64_t ecken = 0;
@@ -124,7 +122,7 @@ Ergebnis<Teil> Quelle::teil(std::string_view e) const {
             return fehler(text::f("{}: Section {} beginnt bei {}, erwartet {}", e, i, s.erster_index, ecken));
         }
         ecken += 3 * std::uint64_t{s.dreiecke};
-        auto name = objekt_name(*paket, s.material);
+        auto name = objekt_name(paket_, s.material);
         if (!name && i < namen.size()) name = namen[i];
         if (!name) return fehler(text::f("{}: Section {} ohne Material", e, i));
         teil.sections.emplace_back(s.dreiecke, std::move(*name));

@@ -98,7 +98,8 @@ reader::Ergebnis<std::uint32_t> gehe_namen(const Paket& p, std::span<const std::
 
 std::string name_oder_platzhalter(const std::vector<std::string>& namen, std::int64_t i) {
     if (i >= 0 && static_cast<std::uint64_t>(i) < namen.size()) return namen[static_cast<std::size_t>(i)];
-    return text::f("<name#{}>", i);
+    // Built by hand: a broken table can ask for thousands of these.
+    return "<name#" + std::to_string(i) + ">";
 }
 
 reader::Ergebnis<std::uint32_t> gehe_importe(const Paket& p, std::span<const std::uint8_t> bytes,
