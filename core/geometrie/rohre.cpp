@@ -294,6 +294,38 @@ float wandanteil(std::span<const float> t, std::span<const float> rho, std::span
     return summe / 24.0f;
 }
 
+// A number rising with the angle of (x, y), from 0 along +x to just below 4;
+// cheaper than the angle and as good for sorting by it.
+double pseudowinkel(double x, double y) {
+    const double p = y / (std::fabs(x) + std::fabs(y));
+    return x < 0 ? 2 - p : (y < 0 ? 4 + p : p);
+}
+
+// The vote's directions (0, k, l)/|(k, l)|, k and l in -40..40, in order of
+// k, then l, and their numbers sorted by the angle of (k, l): the directions
+// within an arc of angles are one run of that list (or two, across angle 0).
+struct Kandidaten {
+    std::vector<V3> richtung;
+    std::vector<std::pair<double, std::uint16_t>> nach_winkel;
+};
+
+const Kandidaten& kandidaten() {
+    static const Kandidaten alle = [] {
+        Kandidaten c;
+        for (int k = -40; k <= 40; ++k) {
+            for (int l = -40; l <= 40; ++l) {
+                if (k == 0 && l == 0) continue;
+                const float r = std::sqrt(static_cast<float>(k * k + l * l));
+                c.nach_winkel.emplace_back(pseudowinkel(k, l), static_cast<std::uint16_t>(c.richtung.size()));
+                c.richtung.push_back({0.0f, static_cast<float>(k) / r, static_cast<float>(l) / r});
+            }
+        }
+        std::ranges::sort(c.nach_winkel);
+        return c;
+    }();
+    return alle;
+}
+
 }  // namespace
 
 Verschmolzen verschmelzen(std::span<const V3> punkte, std::span<const Dreieck> dreiecke) {
@@ -482,20 +514,46 @@ std::vector<Frontdreieck> frontdreiecke(std::span<const V3> punkte, std::span<co
 }
 
 V3 achse_abstimmen(std::span<const Frontdreieck> front) {
+    // Triangle by triangle, each direction's sum taking the areas in the
+    // order of the triangles, as a sum per direction over all of them would.
+    // A triangle reaches only the directions within asin(0.12 / rho) of the
+    // two perpendiculars of (n1, n2), rho = |(n1, n2)|; those arcs, widened
+    // by 0.01 in the sine (far more than the rounding of the test), are
+    // searched in the sorted list and the test itself decides. Wide arcs
+    // test every direction.
+    const auto& [richtung, nach_winkel] = kandidaten();
+    std::vector<float> wert(richtung.size(), 0.0f);
+    for (const auto& f : front) {
+        const auto pruefe = [&](std::uint16_t j) {
+            if (std::fabs(vektor::punkt(f.normale, richtung[j])) < 0.12f) wert[j] += f.flaeche;
+        };
+        const V3& n = f.normale;
+        // Otherwise every product is NaN or infinite.
+        if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || !std::isfinite(n[2])) continue;
+        const double rho = std::sqrt(static_cast<double>(n[1]) * n[1] + static_cast<double>(n[2]) * n[2]);
+        const double s = 0.12 / rho + 0.01;
+        if (!(s < 0.7)) {
+            for (std::size_t j = 0; j < richtung.size(); ++j) pruefe(static_cast<std::uint16_t>(j));
+            continue;
+        }
+        const double c = std::sqrt(1 - s * s);
+        for (const double seite : {1.0, -1.0}) {
+            const double x = -seite * n[2] / rho, y = seite * n[1] / rho;  // a perpendicular
+            const double von = pseudowinkel(x * c + y * s, y * c - x * s);
+            const double bis = pseudowinkel(x * c - y * s, y * c + x * s);
+            auto it = std::ranges::lower_bound(nach_winkel, std::pair{von, std::uint16_t{0}});
+            if (von > bis) {
+                for (; it != nach_winkel.end(); ++it) pruefe(it->second);
+                it = nach_winkel.begin();
+            }
+            for (; it != nach_winkel.end() && it->first <= bis; ++it) pruefe(it->second);
+        }
+    }
+
     V3 beste{};
     float bester = 0;
-    bool erster = true;
-    for (int k = -40; k <= 40; ++k) {
-        for (int l = -40; l <= 40; ++l) {
-            if (k == 0 && l == 0) continue;
-            const float r = std::sqrt(static_cast<float>(k * k + l * l));
-            const V3 d{0.0f, static_cast<float>(k) / r, static_cast<float>(l) / r};
-            float wert = 0;
-            for (const auto& f : front) {
-                if (std::fabs(vektor::punkt(f.normale, d)) < 0.12f) wert += f.flaeche;
-            }
-            if (erster || wert > bester) bester = wert, beste = d, erster = false;
-        }
+    for (std::size_t j = 0; j < richtung.size(); ++j) {
+        if (j == 0 || wert[j] > bester) bester = wert[j], beste = richtung[j];
     }
     return beste;
 }
