@@ -209,6 +209,31 @@ void zweites_spiel(Ablage& a) {
     teil.sections = {{1, "Metall"}, {1, "Glas"}};
     a.leg("dagent_teil_fuzz", "zwei_sections", kit::teil_satz(teil));
 
+    // The weapon package, as itself and inside its stream.
+    const auto waffen = kit::da_paket({{"FN2000_Body", kit::da_gewehrrahmen()}, {"google_SC4", kit::google_sc4()}});
+    a.leg("quelle_teil_fuzz", "paket", waffen);
+    a.leg("quelle_teil_fuzz", "strom", kit::LinBauer().datei({.name = "Ingredients_obj.usx", .inhalt = waffen}).fertig());
+
+    // Sheets with transparent texels for the fill, one with its finish
+    // variant and one lacking its normal sheet; every weapon, each finish.
+    const auto blatt = bunt();
+    const auto texturen = kit::texturpaket({{"FN2000new_D", blatt}, {"FN2000newCamo_D", blatt}, {"FN2000new_S", blatt},
+                                            {"FN57_SAM_D", blatt}, {"FN57_SAM_N", blatt}, {"KnifeNew_SC4_D", blatt}});
+    for (const std::uint8_t wahl : {0x07, 0x0F}) {
+        auto eingabe = texturen;
+        eingabe.insert(eingabe.begin(), wahl);
+        a.leg("texturen_ersatz_fuzz", wahl == 0x07 ? "standard" : "camo", eingabe);
+    }
+    auto strom_tex = kit::LinBauer().datei({.name = "Ingredients_Tex.utx", .inhalt = texturen}).fertig();
+    strom_tex.insert(strom_tex.begin(), std::uint8_t{0x17});
+    a.leg("texturen_ersatz_fuzz", "strom_arktisch", strom_tex);
+
+    const auto sam = kit::texturpaket({{"gogo_d", blatt}, {"gogo_n", blatt}});
+    const auto sam_pc = kit::texturpaket({{"go_s_pc", blatt}});
+    a.leg("brille_blaetter_fuzz", "strom",
+          kit::LinBauer().datei({.name = "sc4_Sam.utx", .inhalt = sam}).datei({.name = "sc4_Sam_PC.utx", .inhalt = sam_pc}).fertig());
+    a.leg("brille_blaetter_fuzz", "paket", kit::texturpaket({{"gogo_d", blatt}, {"gogo_n", blatt}, {"go_s_pc", blatt}}));
+
     a.leg("hud_layout_fuzz", "zwei_blaetter", kit::magma({{"HUD\\Icons\\a.dds", 64, 32}, {"HUD\\b.dds", 16, 16}}));
 }
 

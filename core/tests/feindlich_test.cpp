@@ -114,6 +114,11 @@ std::vector<Leser> alle_leser(const kit::TempOrdner& ordner) {
     teil.sections = {{1, "Metall"}, {1, "Glas"}};
     const Bytes layout = kit::magma({{"HUD\\Icons\\a.dds", 64, 32}, {"HUD\\b.dds", 16, 16}});
 
+    const Bytes waffenpaket = kit::da_paket({{"FN2000_Body", teil}});
+    const Bytes texturen = kit::texturpaket({{"FN2000newCamo_D", bunt(2)}, {"FN2000new_S", bunt(2)}});
+    const Bytes brillenblaetter = kit::texturpaket({{"gogo_d", bunt(2)}, {"gogo_n", bunt(2)}, {"go_s_pc", bunt(2)}});
+    const dagent::Waffen alle_waffen{.gewehr = true, .pistole = true, .messer = true};
+
     const Bytes haut = kit::daht(kit::haut_beispiel());
     dagent::Teil google;
     google.vertices = {kit::ecke(0, 0, 0), kit::ecke(1, 0, 0, 1, 0), kit::ecke(0, 1, 0, 0, 1),
@@ -131,6 +136,18 @@ std::vector<Leser> alle_leser(const kit::TempOrdner& ordner) {
          [](Bereich b) { return dagent::datei_auszug(b, "Ingredients_obj.usx").has_value(); }, Praefixe::Beliebig, true},
         {"Teil", kit::teil_satz(teil), kit::probe::teil, [](Bereich b) { return dagent::teil_lesen(b).has_value(); },
          Praefixe::Scheitern, true},
+        {"DA-Waffenpaket", waffenpaket, kit::probe::quelle_teil,
+         [](Bereich b) {
+             const auto q = dagent::Quelle::neu({b.begin(), b.end()});
+             return q && q->teil("FN2000_Body").has_value();
+         },
+         Praefixe::Scheitern, true},
+        // The camo finish: the frame's diffuse from its camo sheet, a neutral
+        // normal sheet.
+        {"DA-Waffenblaetter", texturen, [=](Bereich b) { return kit::probe::texturen_ersatz(b, alle_waffen, 1); },
+         [=](Bereich b) { return dagent::texturen_ersatz(b, alle_waffen, 1).has_value(); }, Praefixe::Scheitern, true},
+        {"DA-Brillenblaetter", brillenblaetter, kit::probe::brille_blaetter,
+         [](Bereich b) { return dagent::brille_blaetter(b).has_value(); }, Praefixe::Scheitern, true},
         {"MAGMA", layout, kit::probe::magma, [](Bereich b) { return hud::layout_lesen(b).has_value(); }, Praefixe::Beliebig,
          true},
         {"Container", container, [=](Bereich b) { return kit::probe::container(b, ablage); },

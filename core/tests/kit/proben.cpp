@@ -76,6 +76,12 @@ Befund teile_einsetzen(std::span<const std::vector<service::Dreieck>> listen, st
     return std::nullopt;
 }
 
+// Sheets as the install writes them: whole RGBA pictures.
+Befund blatt_ganz(const bild::Bild& b) {
+    if (b.leer() || b.daten.size() != std::size_t{b.breite} * b.hoehe * 4) return "Blatt nicht vier Bytes je Pixel";
+    return std::nullopt;
+}
+
 std::string_view als_text(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -312,6 +318,51 @@ Befund teil(std::span<const std::uint8_t> bytes) {
     std::uint64_t gedeckt = 0;
     for (const auto& [dreiecke, material] : t->sections) gedeckt += 3ull * dreiecke;
     if (gedeckt != t->indizes.size()) return "Sections decken die Indizes nicht genau";
+    return std::nullopt;
+}
+
+Befund quelle_teil(std::span<const std::uint8_t> bytes) {
+    const auto q = dagent::Quelle::neu({bytes.begin(), bytes.end()});
+    if (!q) return fehlertext(q.error());
+    const auto& exporte = q->paket().exporte;
+    for (std::size_t i = 0; i < std::min(exporte.size(), einige); ++i) {
+        const auto t = q->teil(exporte[i].objekt_name);
+        if (!t) {
+            if (const auto b = fehlertext(t.error())) return b;
+            continue;
+        }
+        for (const auto k : t->indizes) {
+            if (k >= t->vertices.size()) return "Index hinter den Vertices";
+        }
+        std::uint64_t gedeckt = 0;
+        for (const auto& [dreiecke, material] : t->sections) {
+            if (fehlertext(material)) return "Materialname leer oder kein UTF-8";
+            gedeckt += 3ull * dreiecke;
+        }
+        if (gedeckt != t->indizes.size()) return "Sections decken die Indizes nicht genau";
+    }
+    return std::nullopt;
+}
+
+Befund texturen_ersatz(std::span<const std::uint8_t> bytes, dagent::Waffen waffen, std::uint8_t anstrich) {
+    const auto e = dagent::texturen_ersatz(bytes, waffen, anstrich);
+    if (!e) return fehlertext(e.error());
+    for (const auto& zeile : e->bericht) {
+        if (fehlertext(zeile)) return "Berichtszeile leer oder kein UTF-8";
+    }
+    for (const auto& [name, b] : e->blaetter) {
+        if (!waffen.nimmt(name)) return "Blatt einer Waffe, die nicht gebaut wird";
+        if (const auto befund = blatt_ganz(b)) return befund;
+    }
+    return std::nullopt;
+}
+
+Befund brille_blaetter(std::span<const std::uint8_t> bytes) {
+    const auto b = dagent::brille_blaetter(bytes);
+    if (!b) return fehlertext(b.error());
+    for (const auto& blatt : *b) {
+        if (const auto befund = blatt_ganz(blatt)) return befund;
+    }
     return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "formate/dagent.hpp"
 #include "formate/textur.hpp"
 #include "waffen/fiveseven.hpp"
 
@@ -39,6 +40,13 @@ Befund textur_objekt(std::span<const std::uint8_t> bytes, std::span<const std::s
 // The second game's streams, cut for the names the pipeline asks for.
 Befund lin_strom(std::span<const std::uint8_t> bytes);
 Befund teil(std::span<const std::uint8_t> bytes);
+// The second game's weapon package (or the stream holding it) as the part
+// lookup reads it: the first few exports asked for as parts.
+Befund quelle_teil(std::span<const std::uint8_t> bytes);
+// The second game's texture package (or stream): the weapon sheets for these
+// weapons and rifle finish, and the goggle sheets.
+Befund texturen_ersatz(std::span<const std::uint8_t> bytes, dagent::Waffen waffen, std::uint8_t anstrich);
+Befund brille_blaetter(std::span<const std::uint8_t> bytes);
 // MAGMA layouts, read and their sheets set to new sizes.
 Befund magma(std::span<const std::uint8_t> bytes);
 
