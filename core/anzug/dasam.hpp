@@ -138,6 +138,11 @@ std::vector<Zielabschnitt> zielabschnitte_lesen(std::span<const std::uint8_t> ob
 Hautplan hautplan(std::span<const std::uint8_t> objekt, const skelett::SkeletalMesh& mesh, const upkg::Paket& paket,
                   std::span<const std::string> tabu);
 
+// The outfit skin in place of the suit mesh's render geometry: every skin
+// vertex bound to the suit's bones, the repair steps run, and the render
+// part, section records and palettes rebuilt in new object bytes. Refuses a
+// skin without vertices or with a triangle corner past them; any step's
+// error ends the call.
 Ergebnis<Verpflanzt> verpflanzen(std::span<const std::uint8_t> objekt, const upkg::Paket& paket, const DaHaut& haut,
                                  std::span<const std::string> nutzbar,
                                  std::span<const std::pair<std::uint16_t, std::string>> leuchten,

@@ -76,12 +76,6 @@ bool ist_leuchtklasse(const Verpflanzung& v, std::uint16_t klasse) {
     return std::ranges::any_of(v.leuchten, [&](const auto& l) { return l.first == klasse; });
 }
 
-std::string zahlenliste(std::span<const std::uint8_t> zahlen) {
-    std::string s = "[";
-    for (const auto z : zahlen) s += text::f("{}{}", s.size() > 1 ? ", " : "", unsigned{z});
-    return s + "]";
-}
-
 }  // namespace
 
 Abdeckung abdeckung(const Verpflanzung& v, const std::array<std::uint16_t, 4>& dreieck, std::uint32_t abschnitt) {

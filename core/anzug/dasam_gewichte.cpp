@@ -203,6 +203,18 @@ Ergebnis<void> ct_lesen(Verpflanzung& v) {
     v.ct_punkte = std::move(v.renderteil.vertices);
     v.ziel_abschnitte = zielabschnitte_lesen(v.objekt, v.ct, v.paket);
     if (v.ziel_abschnitte.empty()) return std::unexpected("keine Abschnitte gefunden");
+    // The rebuild writes the records and palette slots back where they are;
+    // one found behind the render part's start would land in the new
+    // vertices.
+    for (std::size_t s = 0; s < v.ziel_abschnitte.size(); ++s) {
+        const auto& z = v.ziel_abschnitte[s];
+        const auto& a = z.abschnitt;
+        const std::uint64_t ende = std::max({std::uint64_t{a.pos} + 2, std::uint64_t{a.pos} + 3 + 2 * z.palette.size(),
+                                             a.pos_bandlaenge == 0 ? 0 : std::uint64_t{a.pos_bandlaenge} + 2});
+        if (ende > v.renderteil.start)
+            return std::unexpected(text::f("Abschnitt {} ({}) reicht bis {}, hinter den Anfang des Renderteils bei {}",
+                                           s, z.material, ende, v.renderteil.start));
+    }
     v.ct_knochen = skelett::knochen(v.objekt, v.paket.namen);
     v.knochen = Knochenlisten::aus(v.ct_knochen);
 

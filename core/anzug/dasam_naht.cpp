@@ -68,10 +68,6 @@ std::uint32_t auf_tafel(const Bindung& b, const Tafel& t) {
     return w;
 }
 
-std::string zahlenliste(std::span<const std::uint32_t> zahlen) {
-    return text::f("[{}]", fmt::join(zahlen, ", "));
-}
-
 void lippen_setzen(Verpflanzung& v, const Ortsliste& l, std::span<const Tafel> paletten) {
     const auto& punkte = v.haut.haut_punkte;
     std::uint32_t gesetzt = 0, behalten = 0;

@@ -15,8 +15,15 @@
 #include <vector>
 
 #include "anzug/dasam.hpp"
+#include "basis/text.hpp"
 
 namespace dasam {
+
+// "[3, 17]": the numbers comma-separated in brackets.
+template <class Liste>
+std::string zahlenliste(const Liste& zahlen) {
+    return text::f("[{}]", fmt::join(zahlen, ", "));
+}
 
 // Weight helpers on the 32-bit sum of a binding.
 std::uint32_t summe(const Bindung& b);
@@ -191,9 +198,14 @@ struct Verpflanzung {
     // Per glow section: the outfit's glow rectangle and the suit's spot.
     std::map<std::uint32_t, std::pair<UvKasten, UvKasten>> leuchtfleck;
     Bericht bericht;
+    // The rebuild's object bytes and figures; the report joins them at the
+    // end.
+    Verpflanzt ergebnis;
 };
 
-// Step 1: the suit mesh, its sections, triangles and binding.
+// Step 1: the suit mesh, its sections, triangles and binding. Refuses a
+// section record or palette reaching past the render part's start (the
+// rebuild writes them back in place).
 Ergebnis<void> ct_lesen(Verpflanzung& v);
 // Step 2: the grid and the nearest-triangle weight transfer.
 Ergebnis<void> gewichte_uebertragen(Verpflanzung& v);
@@ -353,6 +365,17 @@ Ergebnis<void> lippen_und_naehte(Verpflanzung& v);
 // spot, measured near the outfit's light (6 around its triangles) or,
 // where no suit vertex lies there, over the whole glow sections.
 Ergebnis<void> leuchtfleck_messen(Verpflanzung& v);
+// Step 19: per section new render vertices copied from the skin, their
+// bindings written in the section's palette (the heaviest four, weight bytes
+// summing to 255; a vertex none of whose bones the palette has takes the
+// nearest suit vertex's), one strip per section, a stilled section one
+// vertex and one empty strip triangle; the render part, section records and
+// palette slots written, the first wedge's point moved to the first new
+// vertex, and the figures kept in `ergebnis` ("MAGER" prints vertices
+// whose palette carries less than half their weight). Refuses strips and
+// vertex numbers past 16 bits, a non-finite position, and a render part
+// outside the object.
+Ergebnis<void> renderteil_bauen(Verpflanzung& v);
 
 using Schritt = Ergebnis<void> (*)(Verpflanzung&);
 inline constexpr Schritt kSchritte[] = {ct_lesen,        gewichte_uebertragen, gewichtsstufen,
@@ -360,7 +383,8 @@ inline constexpr Schritt kSchritte[] = {ct_lesen,        gewichte_uebertragen, g
                                         knochenstreuung, geraete,              kopfkette_abhaengen,
                                         kragen_und_kopfschale, halsanteil_und_gesicht, saum,
                                         stuecke_und_holster,   halszone,             abschnitte_waehlen,
-                                        paletten_nachziehen,   lippen_und_naehte,    leuchtfleck_messen};
+                                        paletten_nachziehen,   lippen_und_naehte,    leuchtfleck_messen,
+                                        renderteil_bauen};
 
 // Steps 1 to `n` run on a fresh state over the given inputs.
 Ergebnis<void> bis_schritt(Verpflanzung& v, std::size_t n);

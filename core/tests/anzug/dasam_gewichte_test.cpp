@@ -339,12 +339,4 @@ TEST(Kopfnaehe, MedianJeKnochen) {
     EXPECT_EQ(v.kopfnah, (std::map<std::uint8_t, float>{{1, 1.0f}, {2, 0.5f}}));
 }
 
-TEST(Verpflanzen, NochNichtGebautUndLeereHaut) {
-    const Anzug a(kit::anzug_paket());
-    const std::vector<std::string> nutzbar{"Anzug_Body"};
-    EXPECT_EQ(dasam::verpflanzen(a.objekt, a.paket, {}, nutzbar, {}, std::nullopt).error(), "Haut ohne Punkte");
-    EXPECT_EQ(dasam::verpflanzen(a.objekt, a.paket, kit::haut_beispiel(), nutzbar, {}, std::nullopt).error(),
-              "Noch nicht gebaut: Anzugverpflanzung (dasam::verpflanzen)");
-}
-
 }  // namespace

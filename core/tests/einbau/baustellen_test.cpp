@@ -16,7 +16,9 @@ std::string fehlertext(const std::expected<T, std::string>& r) {
     return r ? std::string() : r.error();
 }
 
-TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
+// Every member is built; on input that cannot be worked its answer is a
+// plain error, never a success that did nothing.
+TEST(Baustellen, AntwortenKlarStattNichtsZuTun) {
     const Baustellen b;
     const upkg::Paket paket;
     const dasam::DaHaut haut{{skelett::RenderVertex{}}, {}};
@@ -26,7 +28,8 @@ TEST(Baustellen, UngebauteAntwortenKlarStattNichtsZuTun) {
     for (const auto& [name, aufruf] : faelle) {
         SCOPED_TRACE(name);
         const std::string text = aufruf();
-        EXPECT_NE(text.find("Noch nicht gebaut: "), std::string::npos) << text;
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text.find("Noch nicht gebaut: "), std::string::npos) << text;
         // The window would show these as missing write access.
         EXPECT_EQ(text.find("Zugriff"), std::string::npos);
         EXPECT_EQ(text.find("denied"), std::string::npos);

@@ -559,10 +559,10 @@ TEST(SamPass, DoppelteAnzuegeUndGeteilteMaterialienVorJedemSchreiben) {
     }
 }
 
-// The real skin reader, taboo list, mouth model and skin plan run through the
-// seam up to the transplant, which is not built yet: the install stops there
-// and leaves the game as it was.
-TEST(SamPass, EchteEingabenBisZurVerpflanzung) {
+// The real skin reader, taboo list, mouth model, skin plan and transplant
+// run through the seam; a bundle without the outfit's sheets stops the
+// install behind the transplants and leaves the game as it was.
+TEST(SamPass, EchteEingabenBisZuDenBlaettern) {
     kit::Spiel spiel(sams_spiel());
     const auto ausgeliefert = spiel.container();
     einbau::Auswahl a;
@@ -579,8 +579,9 @@ TEST(SamPass, EchteEingabenBisZurVerpflanzung) {
     };
     const auto r = einbau::einbauen_kategorien(spiel.lage(), a, b);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "SamA: Noch nicht gebaut: Anzugverpflanzung (dasam::verpflanzen)");
-    EXPECT_EQ(plaene, (std::vector<std::string>{"SamB_Body,SamC_Body,SamD_Body,SamHead -> SamA_Body"}));
+    EXPECT_EQ(r.error(), "hautblatt/SamSwat_d.png nicht im Buendel");
+    EXPECT_EQ(plaene, (std::vector<std::string>{"SamB_Body,SamC_Body,SamD_Body,SamHead -> SamA_Body",
+                                                "SamB_Body,SamC_Body,SamD_Body,SamHead -> SamNaked_Body"}));
     EXPECT_EQ(spiel.container(), ausgeliefert);
     EXPECT_FALSE(fs::exists(spiel.lage().original_sam()));
     EXPECT_FALSE(fs::exists(spiel.lage().marke()));
