@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "ablage_bau.hpp"
+#include "basis/text.hpp"
+#include "kit/ganzes_spiel.hpp"
 #include "kit/spiel.hpp"
 
 using namespace fenster;
@@ -248,4 +250,49 @@ TEST(Strassen, EchterEinbauOhneWahlAendertNichts) {
     const auto r = einbauen(spiel.exe(), {}, blob);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(spiel.container(), vorher);
+}
+
+// The window's start state and every row at its fullest, from the kit's
+// asset folder into the kit's whole game: each install passes its checks
+// after the swap and writes the marker, an install over an install too, and
+// every restore gives back the shipped container.
+TEST(Strassen, VorgabeUndVollsteWahlInsGanzeSpielUndZurueck) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> dateien;
+    for (auto& e : kit::assetordner()) dateien.emplace_back(std::move(e.name), std::move(e.bytes));
+    const auto blob = ablage_bauen(dateien);
+    const Bauauftrag voll{.da_zielfernrohr = true,
+                          .da_kurzes_magazin = true,
+                          .da_daempfer = true,
+                          .messer = true,
+                          .sam_umbau = true,
+                          .da_brille = true,
+                          .hud = true,
+                          .mit_missionsbildern = true,
+                          .mit_ladebildern = true,
+                          .modernes_hud = true,
+                          .gewehr_anstrich = 1,
+                          .pistole_stufe = 5,
+                          .gewehr_stufe = 5};
+    kit::Spiel spiel(kit::ganzes_spiel_container());
+    const auto ausgeliefert = spiel.container();
+    const auto zurueck = [&] {
+        EXPECT_EQ(wiederherstellen(spiel.exe()), "original restored.");
+        EXPECT_EQ(spiel.container(), ausgeliefert);
+        EXPECT_FALSE(std::filesystem::exists(spiel.lage().marke()));
+    };
+
+    const auto vorgabe = einbauen(spiel.exe(), bauauftrag(Stand{}), blob);
+    ASSERT_EQ(vorgabe, "done - start the game and enjoy.");
+    EXPECT_TRUE(std::filesystem::exists(spiel.lage().marke()));
+    zurueck();
+
+    std::string groessen;
+    for (const auto& i : hud::VERBESSERT) groessen += (groessen.empty() ? "" : ", ") + text::f("{}x{}", i.breite, i.hoehe);
+    const auto erfolg = text::f("done (HUD verified in game files: {}) - start the game and enjoy.", groessen);
+    ASSERT_EQ(einbauen(spiel.exe(), voll, blob), erfolg);
+    const auto eingebaut = spiel.container();
+    EXPECT_NE(eingebaut, ausgeliefert);
+    ASSERT_EQ(einbauen(spiel.exe(), voll, blob), erfolg);
+    EXPECT_EQ(spiel.container(), eingebaut);
+    zurueck();
 }

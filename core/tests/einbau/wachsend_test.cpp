@@ -19,71 +19,12 @@ using staticmesh::StaticMesh;
 
 namespace {
 
-// Every mesh a job of some stage names, and one that none names.
-const std::vector<std::string> kMeshes = {
-    "FN2000_SAM_Frame",    "FN2000_SAM_Stock",     "FN2000_SAM_Mag",   "FN2000_SAM_ReflexSight",
-    "FN2000_SAM_Launcher", "FN2000_SAM_FCS",       "FN2000_SAM_Grip",  "FN2000_SAM_Sniper",
-    "FN2000_SAM_Shotgun",  "FN2000_SAM_Scope_MK2", "FN2000_SAM_Scope", "FN2000_SAM_Mag_Sniper",
-    "FN57_SAM_Frame",      "FN57_SAM_Slide",       "FN57_SAM_Mag",     "FN57_SAM_Glow",
-    "FN57_SAM_OCPMK2",     "Knife_SAM_01",         "SC_Lampe",
-};
-// The game materials the Double Agent materials of the parts stand for.
-const std::vector<std::string> kMaterialien = {"FN2000_SAM_Frame", "FN2000_SAM_FCS",   "FN2000_SAM_Scope_MK2",
-                                               "FN57_SAM",         "FN57_SAM_Glow_ON", "Knife_SAM"};
+const std::vector<std::string>& kMeshes = kit::WAFFENMESHES;
+const std::vector<std::string>& kMaterialien = kit::WAFFENMATERIALIEN;
 
-// The game's weapon package: the meshes in a row along x, a texture between
-// them; the mount surrounds the point it is folded into and the glow's
-// bounds take it lifted. `daneben`: this mesh's mark points wrong.
-std::vector<kit::WaffenObjekt> waffenobjekte(std::string_view daneben = {}) {
-    std::vector<kit::WaffenObjekt> objekte;
-    for (std::size_t i = 0; i < kMeshes.size(); ++i) {
-        const auto& name = kMeshes[i];
-        auto bau = kit::quadrat_bei(2.0f * static_cast<float>(i), 0, 0);
-        if (name == "FN57_SAM_OCPMK2") bau = kit::quadrat_bei(11.7f, -0.5f, -0.5f);
-        if (name == "FN57_SAM_Glow") {
-            bau = kit::quadrat_bei(1, 1.3f, 0);
-            bau.box_max[1] = 2.3f;
-        }
-        objekte.push_back({name, bau, {}, name == daneben ? 12345u : 0u});
-        if (i == 3) objekte.push_back({"FN2000_SAM_Blatt", std::nullopt, {9, 8, 7, 6}});
-    }
-    return objekte;
-}
+kit::Bytes waffenpaket(std::string_view daneben = {}) { return kit::alle_waffen(daneben); }
 
-kit::Bytes waffenpaket(std::string_view daneben = {}) {
-    return kit::waffenpaket(waffenobjekte(daneben), kMaterialien);
-}
-
-// A Double Agent part: a square of two triangles at x, u and v in whole
-// 1/2048 steps so a package round trip keeps them.
-dagent::Teil da_teil(float x, std::vector<std::pair<std::uint32_t, std::string>> sections) {
-    dagent::Teil t;
-    t.vertices = {kit::ecke(x, 0, 1, 0, 0), kit::ecke(x + 1, 0, 1, 1, 0), kit::ecke(x + 1, 1, 2, 1, 0.5f),
-                  kit::ecke(x, 1, 2, 0, 0.5f)};
-    t.indizes = {0, 1, 2, 0, 2, 3};
-    t.sections = std::move(sections);
-    return t;
-}
-
-std::vector<std::pair<std::string, dagent::Teil>> da_teile() {
-    return {
-        {"FN2000_SAM_Frame", da_teil(100, {{1, "FN2000new"}, {1, "FN2000a"}})},
-        {"FN2000_SAM_Stock", da_teil(102, {{2, "FN2000new"}})},
-        {"FN2000_SAM_Mag", da_teil(104, {{2, "FN2000new"}})},
-        {"FN2000_SAM_ReflexSight", da_teil(106, {{2, "FN2000a"}})},
-        {"FN2000_SAM_Launcher", da_teil(108, {{2, "FN2000new"}})},
-        {"FN2000_SAM_FCS", da_teil(110, {{2, "FN2000a"}})},
-        {"FN2000_SAM_Grip", da_teil(112, {{2, "FN2000new"}})},
-        {"FN2000_SAM_Sniper", da_teil(114, {{2, "FN2000new"}})},
-        {"FN2000_SAM_Shotgun", da_teil(116, {{2, "FN2000new"}})},
-        {"FN2000_SAM_Scope_MK2", da_teil(118, {{2, "FN2000b"}})},
-        {"FN57_SAM_Frame", da_teil(120, {{2, "FN57_SAM"}})},
-        {"FN57_SAM_Slide", da_teil(122, {{2, "FN57_SAM"}})},
-        {"FN57_SAM_Mag", da_teil(124, {{2, "FN57_SAM"}})},
-        {"FN57_SAM_Glow", da_teil(126, {{2, "GlowWhite4_SC4"}})},
-        {"Knife_SAM_01", da_teil(128, {{2, "KnifeNew_SC4"}})},
-    };
-}
+using kit::da_teile;
 
 einbau::Buendel teil_buendel(const std::vector<std::pair<std::string, dagent::Teil>>& teile) {
     std::vector<einbau::Eintrag> eintraege;
@@ -621,7 +562,7 @@ TEST(BauePaketWachsend, StufeZweiMitDenEchtenBauernUndAusbau) {
     // Stage 2 through the real roundings, details and taboo boxes with only
     // the bevel faked: both frames and the sight are the kit's shipped-like
     // meshes, every job runs, and the restore puts the shipped container back.
-    auto objekte = waffenobjekte();
+    auto objekte = kit::alle_waffenobjekte();
     for (auto& o : objekte) {
         if (o.name == "FN2000_SAM_Frame") o.mesh = kit::gewehrrahmen();
         if (o.name == "FN57_SAM_Frame") o.mesh = kit::pistolenrahmen();

@@ -205,4 +205,32 @@ dagent::Teil da_gewehrrahmen() {
     return t;
 }
 
+dagent::Teil da_teil(float x, std::vector<std::pair<std::uint32_t, std::string>> sections) {
+    dagent::Teil t;
+    t.vertices = {ecke(x, 0, 1, 0, 0), ecke(x + 1, 0, 1, 1, 0), ecke(x + 1, 1, 2, 1, 0.5f), ecke(x, 1, 2, 0, 0.5f)};
+    t.indizes = {0, 1, 2, 0, 2, 3};
+    t.sections = std::move(sections);
+    return t;
+}
+
+std::vector<std::pair<std::string, dagent::Teil>> da_teile() {
+    return {
+        {"FN2000_SAM_Frame", da_teil(100, {{1, "FN2000new"}, {1, "FN2000a"}})},
+        {"FN2000_SAM_Stock", da_teil(102, {{2, "FN2000new"}})},
+        {"FN2000_SAM_Mag", da_teil(104, {{2, "FN2000new"}})},
+        {"FN2000_SAM_ReflexSight", da_teil(106, {{2, "FN2000a"}})},
+        {"FN2000_SAM_Launcher", da_teil(108, {{2, "FN2000new"}})},
+        {"FN2000_SAM_FCS", da_teil(110, {{2, "FN2000a"}})},
+        {"FN2000_SAM_Grip", da_teil(112, {{2, "FN2000new"}})},
+        {"FN2000_SAM_Sniper", da_teil(114, {{2, "FN2000new"}})},
+        {"FN2000_SAM_Shotgun", da_teil(116, {{2, "FN2000new"}})},
+        {"FN2000_SAM_Scope_MK2", da_teil(118, {{2, "FN2000b"}})},
+        {"FN57_SAM_Frame", da_teil(120, {{2, "FN57_SAM"}})},
+        {"FN57_SAM_Slide", da_teil(122, {{2, "FN57_SAM"}})},
+        {"FN57_SAM_Mag", da_teil(124, {{2, "FN57_SAM"}})},
+        {"FN57_SAM_Glow", da_teil(126, {{2, "GlowWhite4_SC4"}})},
+        {"Knife_SAM_01", da_teil(128, {{2, "KnifeNew_SC4"}})},
+    };
+}
+
 }  // namespace kit

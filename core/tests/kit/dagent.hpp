@@ -117,4 +117,12 @@ einbau::Eintrag teil_eintrag(std::string_view name, const dagent::Teil& teil);
 // within 5 of the muzzle.
 dagent::Teil da_gewehrrahmen();
 
+// A part: a square of two triangles at x, u and v in whole 1/2048 steps so
+// a package round trip keeps them.
+dagent::Teil da_teil(float x, std::vector<std::pair<std::uint32_t, std::string>> sections);
+// A square part for every weapon mesh the second game has, in a row along x
+// from 100, with the sections' Double Agent materials: the rifle's ten (the
+// frame first), the pistol's four, then the knife.
+std::vector<std::pair<std::string, dagent::Teil>> da_teile();
+
 }  // namespace kit

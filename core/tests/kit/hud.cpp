@@ -1,5 +1,7 @@
 #include "kit/hud.hpp"
 
+#include <zlib.h>
+
 #include <algorithm>
 
 #include "kit/png.hpp"
@@ -44,6 +46,30 @@ Bytes png_flaeche(std::uint32_t breite, std::uint32_t hoehe, bild::Pixel farbe) 
     p.proben.reserve(std::size_t{breite} * hoehe * 4);
     for (std::size_t i = 0; i < std::size_t{breite} * hoehe; ++i) p.proben.insert(p.proben.end(), farbe.begin(), farbe.end());
     return png(p);
+}
+
+Bytes png_flaeche_gepackt(std::uint32_t breite, std::uint32_t hoehe, bild::Pixel farbe) {
+    // Rows of filter byte 0 and the pixels, all alike.
+    Bytes zeile{0};
+    for (std::uint32_t x = 0; x < breite; ++x) zeile.insert(zeile.end(), farbe.begin(), farbe.end());
+    Bytes roh;
+    roh.reserve(zeile.size() * hoehe);
+    for (std::uint32_t y = 0; y < hoehe; ++y) roh.insert(roh.end(), zeile.begin(), zeile.end());
+    uLongf laenge = compressBound(static_cast<uLong>(roh.size()));
+    Bytes gepackt(laenge);
+    if (compress2(gepackt.data(), &laenge, roh.data(), static_cast<uLong>(roh.size()), 6) != Z_OK) return {};
+    gepackt.resize(laenge);
+
+    Bytes kopf;
+    for (std::uint32_t v : {breite, hoehe}) {
+        for (int s = 24; s >= 0; s -= 8) kopf.push_back(static_cast<std::uint8_t>(v >> s));
+    }
+    kopf.insert(kopf.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA
+    Bytes aus(std::begin(png_signatur), std::end(png_signatur));
+    for (const auto& chunk : {png_chunk("IHDR", kopf), png_chunk("IDAT", gepackt), png_chunk("IEND", {})}) {
+        aus.insert(aus.end(), chunk.begin(), chunk.end());
+    }
+    return aus;
 }
 
 Bytes magma(const std::vector<MagmaBlatt>& blaetter, std::uint32_t tabelle) {

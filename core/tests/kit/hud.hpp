@@ -21,6 +21,9 @@ Bytes dds(std::uint32_t breite, std::uint32_t hoehe, std::string_view fourcc = "
 
 // An 8-bit RGBA PNG filled with one colour.
 Bytes png_flaeche(std::uint32_t breite, std::uint32_t hoehe, bild::Pixel farbe);
+// The same picture deflated by zlib, small enough to carry hundreds of large
+// ones in an asset folder.
+Bytes png_flaeche_gepackt(std::uint32_t breite, std::uint32_t hoehe, bild::Pixel farbe);
 
 struct MagmaBlatt {
     std::string name;

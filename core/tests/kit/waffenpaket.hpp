@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/bytes.hpp"
@@ -26,5 +27,18 @@ struct WaffenObjekt {
 // Layout B. The materials become imports Engine.Shader.<name> with
 // references -1, -2, ... in order, ahead of the class imports.
 Bytes waffenpaket(const std::vector<WaffenObjekt>& objekte, const std::vector<std::string>& materialien = {});
+
+// Every mesh a weapon job of some stage names, and one ("SC_Lampe") that
+// none names.
+extern const std::vector<std::string> WAFFENMESHES;
+// The game materials the Double Agent materials of the parts stand for.
+extern const std::vector<std::string> WAFFENMATERIALIEN;
+
+// The game's weapon package with every mesh above in a row along x as a
+// square, a texture between them; the pistol's mount surrounds the point it
+// is folded into and the glow's bounds take it lifted. `daneben`: this
+// mesh's mark points wrong.
+std::vector<WaffenObjekt> alle_waffenobjekte(std::string_view daneben = {});
+Bytes alle_waffen(std::string_view daneben = {});
 
 }  // namespace kit
