@@ -1,7 +1,8 @@
 // Closing the window during a job ends the process without waiting for the
 // worker. These tests end a process running an install (the request as the
-// window fills it) or the window's restore road at every file change it makes
-// and check what the user then finds: the game folder holds the shipped or
+// window fills it: HUD and pictures, or every row at its fullest into the
+// kit's whole game) or the window's restore road at every file change it
+// makes and check what the user then finds: the game folder holds the shipped or
 // the installed container, nothing in between, and RESTORE gives back the
 // shipped bytes.
 //
@@ -29,6 +30,8 @@
 #include "formate/umd.hpp"
 #include "kit/bytes.hpp"
 #include "kit/einbau_spiel.hpp"
+#include "kit/ganz.hpp"
+#include "kit/ganzes_spiel.hpp"
 #include "kit/spiel.hpp"
 #include "strassen.hpp"
 
@@ -128,11 +131,23 @@ void haken_setzen() {
 
 // --- The jobs ---------------------------------------------------------------
 
-enum class Szenario { Einbauen, EinbauenUeberFrueheres, EinbauenUeberAltesAmOrt, Wiederherstellen };
+enum class Szenario { Einbauen, EinbauenUeberFrueheres, EinbauenUeberAltesAmOrt, Wiederherstellen, EinbauenVoll };
 
-// HUD, mission pictures and loading screens, the request filled by the
-// window's own code with the test kit's groups.
-einbau::Auswahl anfrage() {
+// The game the scenario's job runs on.
+kit::UmdBau spielbau(Szenario s) {
+    return s == Szenario::EinbauenVoll ? kit::ganzes_spiel_container() : kit::einbau_container();
+}
+
+// The request filled by the window's own code: every row at its fullest with
+// the groups of the kit's asset folder, or HUD, mission pictures and loading
+// screens with the kit's small groups.
+einbau::Auswahl anfrage(Szenario s) {
+    if (s == Szenario::EinbauenVoll) {
+        const auto blob = kit::ganzer_blob();
+        const auto auftrag = kit::voller_auftrag();
+        const auto g = fenster::gruppen_machen(fenster::Ablage::lese(blob).value(), auftrag);
+        return fenster::anfrage(auftrag, g.value());
+    }
     fenster::Bauauftrag a;
     a.hud = true;
     a.mit_missionsbildern = true;
@@ -144,17 +159,17 @@ einbau::Auswahl anfrage() {
 }
 
 // The install road from the found game on, where every file change happens.
-fenster::Ergebnis einbauen(const fs::path& exe) {
+fenster::Ergebnis einbauen(Szenario s, const fs::path& exe) {
     const auto lage = einbau::finde_spiel(exe);
     if (!lage) return std::unexpected(std::string(fenster::KEIN_SPIEL));
-    auto bericht = einbau::einbauen_kategorien(*lage, anfrage());
+    auto bericht = einbau::einbauen_kategorien(*lage, anfrage(s));
     if (!bericht) return std::unexpected(bericht.error());
     return std::string("installed");
 }
 
 // The road the job of the scenario runs.
 fenster::Ergebnis job(Szenario s, const fs::path& exe) {
-    return s == Szenario::Wiederherstellen ? fenster::wiederherstellen(exe) : einbauen(exe);
+    return s == Szenario::Wiederherstellen ? fenster::wiederherstellen(exe) : einbauen(s, exe);
 }
 
 // The child: runs the job, ending before changing call `ende`.
@@ -218,12 +233,12 @@ void am_ort_aendern(const kit::Spiel& spiel) {
 
 // The files of System after the preparation the scenario's job needs.
 std::vector<std::pair<fs::path, kit::Bytes>> ausgangslage(Szenario s) {
-    if (s == Szenario::Einbauen) return {};
+    if (s == Szenario::Einbauen || s == Szenario::EinbauenVoll) return {};
     kit::Spiel spiel(kit::einbau_container());
     if (s == Szenario::EinbauenUeberAltesAmOrt) {
         am_ort_aendern(spiel);
     } else {
-        const auto r = einbauen(spiel.exe());
+        const auto r = einbauen(s, spiel.exe());
         EXPECT_TRUE(r) << r.error();
     }
     std::vector<std::pair<fs::path, kit::Bytes>> dateien;
@@ -237,14 +252,14 @@ std::vector<std::pair<fs::path, kit::Bytes>> ausgangslage(Szenario s) {
 // scenario in this process, counting its calls.
 Referenz referenz(Szenario s) {
     haken_setzen();
-    kit::Spiel eingebaut(kit::einbau_container());
+    kit::Spiel eingebaut(spielbau(s));
     Referenz r{eingebaut.container(), {}, ausgangslage(s), {}};
-    const auto ergebnis = einbauen(eingebaut.exe());
+    const auto ergebnis = einbauen(s, eingebaut.exe());
     EXPECT_TRUE(ergebnis) << ergebnis.error();
     r.eingebaut = eingebaut.container();
     EXPECT_NE(r.eingebaut, r.ausgeliefert);
 
-    kit::Spiel spiel(kit::einbau_container());
+    kit::Spiel spiel(spielbau(s));
     vorbereiten(r, spiel);
     haken = {};
     const auto lauf = job(s, spiel.exe());
@@ -283,7 +298,16 @@ void ueberall_abbrechen(Szenario s) {
     // files and new container, and the take-back's copy. The other jobs
     // write the same kinds through the same code.
     const bool halbe = s == Szenario::Einbauen || s == Szenario::EinbauenUeberAltesAmOrt;
+    // The fullest install streams its larger new container in some 150 block
+    // writes, each the step the other installs take before every one of
+    // theirs: there the first and the last write of a run stand for it.
+    const auto innen = [&](std::size_t k) {
+        const auto schreiben = [&](std::size_t i) { return ref.schritte[i - 1] == Art::Schreiben; };
+        return s == Szenario::EinbauenVoll && k > 1 && k < ref.schritte.size() && schreiben(k - 1) && schreiben(k) &&
+               schreiben(k + 1);
+    };
     for (std::size_t k = 1; k <= ref.schritte.size(); ++k) {
+        if (innen(k)) continue;
         laeufe.push_back({k, false});
         if (halbe && ref.schritte[k - 1] == Art::Schreiben) laeufe.push_back({k, true});
     }
@@ -291,7 +315,7 @@ void ueberall_abbrechen(Szenario s) {
     for (std::size_t erster = 0; erster < laeufe.size(); erster += GLEICHZEITIG) {
         const auto gruppe = std::span(laeufe).subspan(erster, std::min(GLEICHZEITIG, laeufe.size() - erster));
         for (auto& l : gruppe) {
-            l.spiel = std::make_unique<kit::Spiel>(kit::einbau_container());
+            l.spiel = std::make_unique<kit::Spiel>(spielbau(s));
             vorbereiten(ref, *l.spiel);
             l.prozess = kind_starten(s, l.spiel->exe(), l.ende, l.halb);
         }
@@ -304,8 +328,9 @@ void ueberall_abbrechen(Szenario s) {
             EXPECT_EQ(text(fenster::wiederherstellen(spiel.exe())), "original restored.");
             EXPECT_EQ(spiel.container(), ref.ausgeliefert);
             const einbau::Lage lage = spiel.lage();
-            for (const auto& p : {lage.original_hud(), lage.original_maps(), lage.original_genload(), lage.marke(),
-                                  lage.systemordner / "paket.bak"}) {
+            for (const auto& p : {lage.original_paket(), lage.original_tex(), lage.original_sam(),
+                                  lage.original_sam_tex(), lage.original_hud(), lage.original_maps(),
+                                  lage.original_genload(), lage.marke(), lage.systemordner / "paket.bak"}) {
                 EXPECT_FALSE(fs::exists(p)) << p;
             }
         }
@@ -320,6 +345,8 @@ TEST(Abbruch, EinbauenUeberFruehereUeberall) { ueberall_abbrechen(Szenario::Einb
 TEST(Abbruch, EinbauenUeberAltesAmOrtUeberall) { ueberall_abbrechen(Szenario::EinbauenUeberAltesAmOrt); }
 
 TEST(Abbruch, WiederherstellenUeberall) { ueberall_abbrechen(Szenario::Wiederherstellen); }
+
+TEST(Abbruch, EinbauenVollUeberall) { ueberall_abbrechen(Szenario::EinbauenVoll); }
 
 }  // namespace
 

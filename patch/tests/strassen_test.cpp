@@ -8,7 +8,9 @@
 
 #include "ablage_bau.hpp"
 #include "basis/text.hpp"
+#include "kit/ganz.hpp"
 #include "kit/ganzes_spiel.hpp"
+#include "kit/speicher.hpp"
 #include "kit/spiel.hpp"
 
 using namespace fenster;
@@ -257,22 +259,8 @@ TEST(Strassen, EchterEinbauOhneWahlAendertNichts) {
 // after the swap and writes the marker, an install over an install too, and
 // every restore gives back the shipped container.
 TEST(Strassen, VorgabeUndVollsteWahlInsGanzeSpielUndZurueck) {
-    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> dateien;
-    for (auto& e : kit::assetordner()) dateien.emplace_back(std::move(e.name), std::move(e.bytes));
-    const auto blob = ablage_bauen(dateien);
-    const Bauauftrag voll{.da_zielfernrohr = true,
-                          .da_kurzes_magazin = true,
-                          .da_daempfer = true,
-                          .messer = true,
-                          .sam_umbau = true,
-                          .da_brille = true,
-                          .hud = true,
-                          .mit_missionsbildern = true,
-                          .mit_ladebildern = true,
-                          .modernes_hud = true,
-                          .gewehr_anstrich = 1,
-                          .pistole_stufe = 5,
-                          .gewehr_stufe = 5};
+    const auto blob = kit::ganzer_blob();
+    const Bauauftrag voll = kit::voller_auftrag();
     kit::Spiel spiel(kit::ganzes_spiel_container());
     const auto ausgeliefert = spiel.container();
     const auto zurueck = [&] {
@@ -287,7 +275,9 @@ TEST(Strassen, VorgabeUndVollsteWahlInsGanzeSpielUndZurueck) {
     zurueck();
 
     std::string groessen;
-    for (const auto& i : hud::VERBESSERT) groessen += (groessen.empty() ? "" : ", ") + text::f("{}x{}", i.breite, i.hoehe);
+    for (const auto& i : hud::VERBESSERT) {
+        groessen += (groessen.empty() ? "" : ", ") + text::f("{}x{}", i.breite, i.hoehe);
+    }
     const auto erfolg = text::f("done (HUD verified in game files: {}) - start the game and enjoy.", groessen);
     ASSERT_EQ(einbauen(spiel.exe(), voll, blob), erfolg);
     const auto eingebaut = spiel.container();
@@ -295,4 +285,6 @@ TEST(Strassen, VorgabeUndVollsteWahlInsGanzeSpielUndZurueck) {
     ASSERT_EQ(einbauen(spiel.exe(), voll, blob), erfolg);
     EXPECT_EQ(spiel.container(), eingebaut);
     zurueck();
+    // What the 32-bit program can have.
+    EXPECT_LT(kit::spitzenspeicher(), std::uint64_t{3} << 29);
 }

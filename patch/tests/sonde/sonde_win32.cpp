@@ -11,8 +11,9 @@
 //                              shows TEXT, as success (0) or error (1)
 //   fenster-sonde erfolg       the same for the success text of an install
 //                              into that game with every HUD icon redrawn
-//   fenster-sonde spiel ORDNER writes a synthetic game below ORDNER that
-//                              complete HUD and picture groups install into
+//   fenster-sonde spiel ORDNER writes the test kit's whole game below
+//                              ORDNER, which every install group installs
+//                              into
 //   fenster-sonde schliessen   sends Esc to the window
 //
 // Exit code 0 when every check holds. Targets and the status line are found
@@ -30,8 +31,8 @@
 #include "einbau/hud.hpp"
 #include "eingabe.hpp"
 #include "gdi_win32.hpp"
+#include "kit/ganzes_spiel.hpp"
 #include "kit/spiel.hpp"
-#include "kit/volles_spiel.hpp"
 #include "masse.hpp"
 #include "titel.hpp"
 #include "win32.hpp"
@@ -270,7 +271,7 @@ int wmain(int argc, wchar_t** argv) {
     if (befehl == L"status" && argc == 4) return status(argv[2] == std::wstring(L"1"), ascii(argv[3]));
     if (befehl == L"erfolg") return status(false, erfolgstext());
     if (befehl == L"spiel" && argc == 3) {
-        kit::spiel_anlegen(argv[2], kit::volles_spiel_container());
+        kit::spiel_anlegen(argv[2], kit::ganzes_spiel_container());
         return 0;
     }
     std::fputs("usage: fenster-sonde pruefen|ziele ID...|status 0|1 TEXT|erfolg|spiel ORDNER|schliessen\n", stderr);
