@@ -3,10 +3,6 @@
 // outfit transplant, and the package builds of the pipeline itself that run
 // them. A default-made Baustellen calls the real functions; a test replaces
 // single members with fakes.
-//
-// Every member can fail, also where the function itself cannot: one that is
-// not written yet answers "Noch nicht gebaut: ..." instead of doing nothing,
-// so a job that needs it stops with a clear text.
 #pragma once
 
 #include <array>

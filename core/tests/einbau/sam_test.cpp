@@ -210,11 +210,11 @@ TEST(Taucher, Fehler) {
         // Checked before the package is read.
         {"SamB ist zweimal genannt", muell, {{Tauchziel::B, Tauchanzug::Hell}, {Tauchziel::B, Tauchanzug::Swat}}},
         {"ESam.ukx: " + upkg::Paket::lese(muell).error().anzeige(), muell, {{Tauchziel::B, Tauchanzug::Hell}}},
-        {"Noch nicht gebaut: Haut",
+        {"Haut unlesbar",
          sam,
          {{Tauchziel::B, Tauchanzug::Hell}},
          [](Baustellen& b) {
-             b.haut_aus_buendel = [](auto, auto) { return Ergebnis<dasam::DaHaut>(std::unexpected("Noch nicht gebaut: Haut")); };
+             b.haut_aus_buendel = [](auto, auto) { return Ergebnis<dasam::DaHaut>(std::unexpected("Haut unlesbar")); };
          },
          {"tabu SamB", "mund"}},
         // A's meshes were transplanted in memory already.
