@@ -8,6 +8,7 @@
 
 #include "basis/text.hpp"
 #include "formate/staticmesh.hpp"
+#include "kit/bytes.hpp"
 #include "kit/kopf.hpp"
 #include "kit/umgebung.hpp"
 #include "kopf/samkopf.hpp"
@@ -17,12 +18,6 @@ namespace {
 using samkopf::DaGoogle;
 using samkopf::Dreieck16;
 using V3 = vektor::V3;
-
-std::uint64_t fnv(std::span<const std::uint8_t> b) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (auto c : b) h = (h ^ c) * 0x100000001b3ull;
-    return h;
-}
 
 // A triangle turned to start at its smallest corner: the weaver may start a
 // triangle at any corner, keeping its winding.
@@ -228,7 +223,7 @@ TEST(BrilleDaEinsetzen, BerichtUndGleicheBits) {
     EXPECT_EQ(r->second,
               "DA-Brille in BrillePlastic + LinseGlow (72 + 24 alte Dreiecke ersetzt), Vertices 310 -> 391, Band 626 -> "
               "491, 40 Riemenpunkte aus der Haut");
-    EXPECT_EQ(fnv(r->first), 0x2cdb60bc3cbc230full) << std::hex << fnv(r->first);
+    EXPECT_EQ(kit::fingerabdruck(r->first), 0x2cdb60bc3cbc230full) << std::hex << kit::fingerabdruck(r->first);
 }
 
 // ---- Seat and UVs on a small mesh ----
