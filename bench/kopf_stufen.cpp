@@ -713,7 +713,7 @@ int main(int argc, char** argv) {
         samkopf::Umbau a = basis, b = basis;
         unsere = std::min(unsere, sekunden([&] {
             samkopf::relief_heben(a, kp.paket, &relief);
-            samkopf::schichten_trennen(a, kp.paket, optiken, {});
+            samkopf::schichten_trennen(a, kp.paket, samkopf::haut_vorher(a, kp.paket), optiken, {});
             samkopf::trennschutz(a, kp.daten);
         }));
         alte = std::min(alte, sekunden([&] {

@@ -22,6 +22,7 @@
 #include "formate/skelett.hpp"
 #include "formate/upkg.hpp"
 #include "geometrie/brille.hpp"
+#include "geometrie/naehe.hpp"
 #include "geometrie/rohre.hpp"
 
 namespace relief {
@@ -251,7 +252,8 @@ Ergebnis<std::vector<std::uint8_t>> zurueckschreiben(std::span<const std::uint8_
 // cut is kept byte for byte, the sections from the cut on are welded into a
 // working mesh, reshaped and written back as fresh render vertices and one
 // strip per section, then read back and checked. `runden` and `budget` bound
-// the refinement; `figur` above 0 strengthens the body.
+// the refinement; `figur` above 0 strengthens the body. It is vorstufe
+// followed by fertig_bauen (below).
 Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> baue(std::span<const std::uint8_t> daten,
                                                             const upkg::Paket& paket, std::uint32_t runden,
                                                             std::uint8_t modus, std::uint32_t budget,
@@ -282,17 +284,23 @@ void relief_heben(Umbau& u, const upkg::Paket& paket, Relief* relief);
 
 // ---- Layer separation and separation guard ----
 
+// The skin as the game had it: the triangles of the incoming strips of the
+// rebuilt sections whose material is not on top, above z 60 (mean of the
+// corners), as a surface of cell size 6.
+naehe::Flaeche haut_vorher(const Umbau& u, const upkg::Paket& paket);
+
 // Pushes the points that lie only on on-top parts (housing, straps, gear)
 // out along the face skin's normal until they stand 0.02 in front of the
-// skin the stages left; a point more than 1.0 behind the incoming skin (an
-// inner strap) only back to its old depth. At most 1.5 a pass, four passes,
+// skin the stages left; a point more than 1.0 behind the incoming skin
+// (`vorher`, from haut_vorher) only back to its old depth. At most 1.5 a pass, four passes,
 // each push smoothed over the top parts' edges. Held: the point of corner 0,
 // points for which `auf_optik` holds (counted in the line "Schichtentrennung:
 // {} Optikpunkte festgehalten"), and points on or next to a seam between two
 // on-top materials (1/64 grid). A point within 4.5 of an optic centre pushes
 // nothing of its own. Nothing happens without skin above z 60, incoming or
 // current.
-void schichten_trennen(Umbau& u, const upkg::Paket& paket, std::span<const vektor::V3> optikmitten,
+void schichten_trennen(Umbau& u, const upkg::Paket& paket, const naehe::Flaeche& vorher,
+                       std::span<const vektor::V3> optikmitten,
                        const std::function<bool(std::uint32_t punkt, const vektor::V3& ort)>& auf_optik);
 
 // Gives the corners the rebuild made the bone binding of the source corners
@@ -549,20 +557,26 @@ bool auf_optik(const brille::Netz& netz, std::span<const Rohreintrag> rohre, std
 
 // ---- Refinement under the budget, optic normals, figure ----
 
-// The refinement rounds. Uniform rounds 1 to `runden` split every triangle
-// off the seam to the kept face (round 0 splits none); in goggle mode 2 up to
-// ten adaptive rounds follow, each splitting the triangles that lean most off
-// their stored normals, as many as a quarter of what is left of the budget
-// (9000 less with optics) allows. Every round bends new points along the
-// point normals, the optics' exact ones where points lie on them, shapes
-// the optics again (optiken_formen) and ends, as round 0 does, with
-// querschnitte_runden. Then up to five passes split the triangles on the
-// optics while four times their number fits the budget ("Optiknachschlag"
-// lines), each followed by optiken_formen. Fails as soon as the
-// render vertices to write exceed 16-bit indices ("den u16-Index"): uniform
-// rounds ignore the budget, and corners are never taken away later.
-Ergebnis<void> verfeinern(Umbau& u, Optikformen& optik, std::uint32_t runden, std::uint8_t modus,
-                          std::uint32_t budget);
+// The refinement rounds, in two calls: the uniform rounds, which ignore the
+// budget, then those under it. Every round bends new points along the point
+// normals, the optics' exact ones where points lie on them, shapes the
+// optics again (optiken_formen) and ends, as round 0 does, with
+// querschnitte_runden. Both fail as soon as the render vertices to write
+// exceed 16-bit indices ("den u16-Index"): corners are never taken away
+// later.
+//
+// Uniform rounds 1 to `runden` split every triangle off the seam to the kept
+// face (round 0 splits none).
+Ergebnis<void> gleichmaessig_verfeinern(Umbau& u, Optikformen& optik, std::uint32_t runden);
+
+// After the uniform rounds: in goggle mode 2 up to ten adaptive rounds, each
+// splitting the triangles that lean most off their stored normals, as many as
+// a quarter of what is left of the budget (9000 less with optics) allows.
+// Then up to five passes split the triangles on the optics while four times
+// their number fits the budget ("Optiknachschlag" lines), each followed by
+// optiken_formen, and the probes "nach Nachschlag" run.
+Ergebnis<void> am_budget_verfeinern(Umbau& u, Optikformen& optik, std::uint32_t runden, std::uint8_t modus,
+                                    std::uint32_t budget);
 
 // One normal per point as the rounds bend along: the mean of its corners'
 // stored normals, overridden by the tube wall, then the dome cap, then the
@@ -576,6 +590,31 @@ void optiknormalen_setzen(Umbau& u, const Optikformen& optik);
 // Drops the triangles on fewer than three points and, with `staerke` above
 // 0, moves every point by the athletic figure.
 void figur_geben(Umbau& u, const Optikformen& optik, float staerke);
+
+// ---- One mesh, before and under the budget ----
+
+// What a rebuild reaches before the budget matters: the object cut and
+// welded, its target edge lengths, the optics measured and shaped, the
+// uniform rounds run, and the incoming skin as a surface. The package driver
+// makes it once per object and starts every budget from a copy; a fresh
+// start would reach the same state.
+struct Vorstufe {
+    Umbau umbau;
+    Optikformen optik;
+    naehe::Flaeche haut_vorher;
+    std::uint32_t runden = 0;
+    std::uint8_t modus = 0;
+};
+
+Ergebnis<Vorstufe> vorstufe(std::span<const std::uint8_t> daten, const upkg::Paket& paket, std::uint32_t runden,
+                            std::uint8_t modus);
+
+// The rest of baue from `vorstufe`'s state for the same object data and
+// package: the rounds under the budget, then stages 5 to 12.
+Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> fertig_bauen(Vorstufe v, std::span<const std::uint8_t> daten,
+                                                                    const upkg::Paket& paket, std::uint32_t budget,
+                                                                    Relief* relief, float figur,
+                                                                    const rohre::Vorlage* vorlage);
 
 // ---- The package driver ----
 //
@@ -613,7 +652,8 @@ Ergebnis<Umgebaut> mit_budgets(std::span<const std::uint32_t> budgets,
 
 // The plain rebuild of one object under kBudgetsSchlicht, stepping down on an
 // error that holds "den u16-Index", then read back: the new object must read
-// and its render part must have the counts the report gives.
+// and its render part must have the counts the report gives. Each budget
+// starts from a copy of one vorstufe of the object.
 Ergebnis<Umgebaut> veredele(std::span<const std::uint8_t> daten, const upkg::Paket& paket, std::uint32_t runden,
                             std::uint8_t modus, Relief* relief, float figur, const rohre::Vorlage* vorlage);
 

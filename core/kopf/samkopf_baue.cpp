@@ -291,15 +291,24 @@ Ergebnis<std::vector<std::uint8_t>> zurueckschreiben(std::span<const std::uint8_
     return aus;
 }
 
-Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> baue(std::span<const std::uint8_t> daten,
-                                                            const upkg::Paket& paket, std::uint32_t runden,
-                                                            std::uint8_t modus, std::uint32_t budget,
-                                                            Relief* relief, float figur,
-                                                            const rohre::Vorlage* vorlage) {
+Ergebnis<Vorstufe> vorstufe(std::span<const std::uint8_t> daten, const upkg::Paket& paket, std::uint32_t runden,
+                            std::uint8_t modus) {
     VERSUCH(u, schneiden(daten, paket, modus));
     u.mass = kantenmass(u.netz);
-    Optikformen optik = optiken_vermessen(u, paket);
-    PRUEFE(verfeinern(u, optik, runden, modus, budget));
+    Vorstufe v{std::move(u), {}, {}, runden, modus};
+    v.optik = optiken_vermessen(v.umbau, paket);
+    PRUEFE(gleichmaessig_verfeinern(v.umbau, v.optik, runden));
+    v.haut_vorher = haut_vorher(v.umbau, paket);
+    return v;
+}
+
+Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> fertig_bauen(Vorstufe v, std::span<const std::uint8_t> daten,
+                                                                    const upkg::Paket& paket, std::uint32_t budget,
+                                                                    Relief* relief, float figur,
+                                                                    const rohre::Vorlage* vorlage) {
+    auto& u = v.umbau;
+    auto& optik = v.optik;
+    PRUEFE(am_budget_verfeinern(u, optik, v.runden, v.modus, budget));
     optiknormalen_setzen(u, optik);
     figur_geben(u, optik, figur);
     // Then relief, layer separation and its guard, tube template and edge
@@ -308,7 +317,7 @@ Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> baue(std::span<const std
     for (const auto& o : optik.optiken) optikmitten.push_back(o.mitte);
     relief_heben(u, paket, relief);
     proben(u, optik, "nach Relief");
-    schichten_trennen(u, paket, optikmitten, [&](std::uint32_t punkt, const vektor::V3& ort) {
+    schichten_trennen(u, paket, v.haut_vorher, optikmitten, [&](std::uint32_t punkt, const vektor::V3& ort) {
         return optiktest::punkt_auf_optik(punkt, ort, optik.rohre, optik.kuppeln, optik.fasen);
     });
     proben(u, optik, "nach Schichten");
@@ -319,6 +328,15 @@ Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> baue(std::span<const std
     PRUEFE(kanten_fasen(u, paket, optikmitten));
     VERSUCH(neu, zurueckschreiben(daten, paket, u, figur));
     return std::pair{std::move(neu), std::move(u.bericht)};
+}
+
+Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> baue(std::span<const std::uint8_t> daten,
+                                                            const upkg::Paket& paket, std::uint32_t runden,
+                                                            std::uint8_t modus, std::uint32_t budget,
+                                                            Relief* relief, float figur,
+                                                            const rohre::Vorlage* vorlage) {
+    VERSUCH(v, vorstufe(daten, paket, runden, modus));
+    return fertig_bauen(std::move(v), daten, paket, budget, relief, figur, vorlage);
 }
 
 }  // namespace samkopf

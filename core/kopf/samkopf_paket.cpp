@@ -35,6 +35,15 @@ Ergebnis<void> zurueckgelesen(std::span<const std::uint8_t> daten, const upkg::P
     return {};
 }
 
+// The rebuild at one budget, started from a copy of the state before the
+// budget matters; an error there is every budget's.
+Ergebnis<Umgebaut> am_budget(const Ergebnis<Vorstufe>& vor, std::span<const std::uint8_t> daten,
+                             const upkg::Paket& paket, std::uint32_t budget, Relief* relief, float figur,
+                             const rohre::Vorlage* vorlage) {
+    if (!vor) return std::unexpected(vor.error());
+    return fertig_bauen(*vor, daten, paket, budget, relief, figur, vorlage);
+}
+
 Umriss umriss(std::span<const std::uint8_t> bytes, const upkg::Paket& paket, std::size_t index) {
     const auto daten = paket.objekt_daten(bytes, index);
     if (!daten) return {};
@@ -92,9 +101,10 @@ Ergebnis<void> umbau_pruefen(std::span<const std::uint8_t> bytes, const upkg::Pa
 }
 
 // The rebuild of a mesh whose goggles the Double Agent goggles replace: the
-// head is rebuilt under kBudgetsTausch and then fitted; a rebuild or a
-// fitting past the 16-bit limit starts again with the next budget. The
-// caller puts the name in front of an error.
+// head is rebuilt under kBudgetsTausch (each budget from a copy of one
+// vorstufe) and then fitted; a rebuild or a fitting past the 16-bit limit
+// starts again with the next budget. The caller puts the name in front of
+// an error.
 Ergebnis<Umgebaut> tauschen(const std::string& name, std::span<const std::uint8_t> daten, const upkg::Paket& paket,
                             std::uint32_t runden, std::uint8_t modus, Relief* relief, float figur,
                             const rohre::Vorlage* vorlage, const DaGoogle& google, std::span<const Brilleplan> plaene) {
@@ -110,8 +120,9 @@ Ergebnis<Umgebaut> tauschen(const std::string& name, std::span<const std::uint8_
     const auto insel = plan != plaene.end() ? plan->insel : std::nullopt;
     const std::string_view material = plan != plaene.end() ? std::string_view(plan->material) : std::string_view();
 
+    const auto vor = vorstufe(daten, paket, runden, modus);
     const auto versuch = [&](std::uint32_t budget) -> std::expected<Umgebaut, Fehlversuch> {
-        auto r = baue(daten, paket, runden, modus, budget, relief, figur, vorlage);
+        auto r = am_budget(vor, daten, paket, budget, relief, figur, vorlage);
         if (!r) return std::unexpected(Fehlversuch{r.error(), enthaelt(r.error(), kUeberlauf)});
         auto& [bytes, bericht] = *r;
         // The sections stay where they were; the rebuild changed their values.
@@ -156,8 +167,9 @@ Ergebnis<Umgebaut> mit_budgets(std::span<const std::uint32_t> budgets,
 
 Ergebnis<Umgebaut> veredele(std::span<const std::uint8_t> daten, const upkg::Paket& paket, std::uint32_t runden,
                             std::uint8_t modus, Relief* relief, float figur, const rohre::Vorlage* vorlage) {
+    const auto vor = vorstufe(daten, paket, runden, modus);
     const auto versuch = [&](std::uint32_t budget) -> std::expected<Umgebaut, Fehlversuch> {
-        auto r = baue(daten, paket, runden, modus, budget, relief, figur, vorlage);
+        auto r = am_budget(vor, daten, paket, budget, relief, figur, vorlage);
         if (!r) return std::unexpected(Fehlversuch{r.error(), enthaelt(r.error(), kUeberlauf)});
         return std::move(*r);
     };

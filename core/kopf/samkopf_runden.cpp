@@ -244,57 +244,61 @@ std::uint32_t rest(std::uint32_t budget, std::size_t dreiecke) {
 
 }  // namespace
 
-Ergebnis<void> verfeinern(Umbau& u, Optikformen& o, std::uint32_t runden, std::uint8_t modus, std::uint32_t budget) {
-    // The adaptive rounds leave up to 9000 triangles for the optics' passes.
-    const std::uint32_t rundenbudget = o.optiken.empty() ? budget : budget >= 9000 ? budget - 9000 : 0;
-    for (std::uint64_t r = 0;; ++r) {
-        if (r <= runden) {
-            if (r > 0) {
-                std::vector<std::uint8_t> zone;
-                if (!o.gesicht.schluessel.empty()) {
-                    zone = gesichtskanten(u.netz, o.gesicht);
-                    for (auto& z : zone) z ^= 1;
-                }
-                const bool leer = u.netz.dreiecke.empty() ||
-                                  (!zone.empty() && std::find(zone.begin(), zone.end(), 1) == zone.end());
-                if (leer) {
-                    // Nothing to split now means nothing in every later
-                    // uniform round: one round stands for them all.
-                    r = runden;
-                } else {
-                    PRUEFE(teilen(u, o, o.gesicht.schluessel.empty() ? std::nullopt : std::optional(std::span(zone)), true));
-                }
+Ergebnis<void> gleichmaessig_verfeinern(Umbau& u, Optikformen& o, std::uint32_t runden) {
+    for (std::uint64_t r = 0; r <= runden; ++r) {
+        if (r > 0) {
+            std::vector<std::uint8_t> zone;
+            if (!o.gesicht.schluessel.empty()) {
+                zone = gesichtskanten(u.netz, o.gesicht);
+                for (auto& z : zone) z ^= 1;
             }
-        } else {
-            const std::uint32_t frei = rest(rundenbudget, u.netz.dreiecke.size());
-            if (r > static_cast<std::uint64_t>(runden) + 10 || frei < 800) break;
-            const auto kante = gesichtskanten(u.netz, o.gesicht);
-            struct Kandidat {
-                std::uint32_t dreieck;
-                float wert;
-            };
-            std::vector<Kandidat> kandidaten;
-            for (std::uint32_t t = 0; t < u.netz.dreiecke.size(); ++t) {
-                if (kante[t]) continue;
-                const float wert = schieflage(u.netz, u.quellen, t);
-                if (!(wert > 4.0f)) continue;
-                const auto& e = u.netz.dreiecke[t].ecken;
-                const float erste = vektor::laenge(vektor::minus(u.netz.punkte[u.netz.ecken[e[1]].punkt],
-                                                                 u.netz.punkte[u.netz.ecken[e[0]].punkt]));
-                if (!(erste > 0.4f) || optiktest::auf_optik(u.netz, o.rohre, o.kuppeln, o.fasen, u.netz.dreiecke[t])) continue;
-                kandidaten.push_back({t, wert});
+            const bool leer =
+                u.netz.dreiecke.empty() || (!zone.empty() && std::find(zone.begin(), zone.end(), 1) == zone.end());
+            if (leer) {
+                // Nothing to split now means nothing in every later
+                // uniform round: one round stands for them all.
+                r = runden;
+            } else {
+                PRUEFE(teilen(u, o, o.gesicht.schluessel.empty() ? std::nullopt : std::optional(std::span(zone)), true));
             }
-            if (kandidaten.empty()) break;
-            // Scores are not NaN here; equal ones keep triangle order.
-            std::stable_sort(kandidaten.begin(), kandidaten.end(),
-                             [](const Kandidat& a, const Kandidat& b) { return a.wert > b.wert; });
-            std::vector<std::uint8_t> zone(u.netz.dreiecke.size(), 0);
-            const std::size_t n = std::min<std::size_t>(frei / 4, kandidaten.size());
-            for (std::size_t i = 0; i < n; ++i) zone[kandidaten[i].dreieck] = 1;
-            PRUEFE(teilen(u, o, std::span<const std::uint8_t>(zone), true));
         }
         querschnitte_runden(u, o);
-        if (modus != 2 && r + 1 > runden) break;
+    }
+    return {};
+}
+
+Ergebnis<void> am_budget_verfeinern(Umbau& u, Optikformen& o, std::uint32_t runden, std::uint8_t modus,
+                                    std::uint32_t budget) {
+    // The adaptive rounds leave up to 9000 triangles for the optics' passes.
+    const std::uint32_t rundenbudget = o.optiken.empty() ? budget : budget >= 9000 ? budget - 9000 : 0;
+    for (std::uint64_t r = std::uint64_t{runden} + 1; modus == 2 && r <= std::uint64_t{runden} + 10; ++r) {
+        const std::uint32_t frei = rest(rundenbudget, u.netz.dreiecke.size());
+        if (frei < 800) break;
+        const auto kante = gesichtskanten(u.netz, o.gesicht);
+        struct Kandidat {
+            std::uint32_t dreieck;
+            float wert;
+        };
+        std::vector<Kandidat> kandidaten;
+        for (std::uint32_t t = 0; t < u.netz.dreiecke.size(); ++t) {
+            if (kante[t]) continue;
+            const float wert = schieflage(u.netz, u.quellen, t);
+            if (!(wert > 4.0f)) continue;
+            const auto& e = u.netz.dreiecke[t].ecken;
+            const float erste = vektor::laenge(vektor::minus(u.netz.punkte[u.netz.ecken[e[1]].punkt],
+                                                             u.netz.punkte[u.netz.ecken[e[0]].punkt]));
+            if (!(erste > 0.4f) || optiktest::auf_optik(u.netz, o.rohre, o.kuppeln, o.fasen, u.netz.dreiecke[t])) continue;
+            kandidaten.push_back({t, wert});
+        }
+        if (kandidaten.empty()) break;
+        // Scores are not NaN here; equal ones keep triangle order.
+        std::stable_sort(kandidaten.begin(), kandidaten.end(),
+                         [](const Kandidat& a, const Kandidat& b) { return a.wert > b.wert; });
+        std::vector<std::uint8_t> zone(u.netz.dreiecke.size(), 0);
+        const std::size_t n = std::min<std::size_t>(frei / 4, kandidaten.size());
+        for (std::size_t i = 0; i < n; ++i) zone[kandidaten[i].dreieck] = 1;
+        PRUEFE(teilen(u, o, std::span<const std::uint8_t>(zone), true));
+        querschnitte_runden(u, o);
     }
 
     for (std::uint32_t k = 1; k <= 5; ++k) {

@@ -43,29 +43,29 @@ bool nahe_an(std::span<const Lage> sortiert, const Lage& k) {
     return false;
 }
 
+// Per material index 1 when the material lies on top; one more entry, 0,
+// for every index past the materials.
+std::vector<std::uint8_t> oben_liste(const Umbau& u, const upkg::Paket& paket) {
+    const auto& materialien = u.mesh.materialien;
+    // A triangle names material 65535 at most.
+    const std::size_t zahl = std::min<std::size_t>(materialien.size(), 0x10000);
+    std::vector<std::uint8_t> oben(zahl + 1, 0);
+    for (std::size_t m = 0; m < zahl; ++m) {
+        oben[m] = liegt_oben(material_name(paket.importe, materialien, static_cast<std::uint16_t>(m)));
+    }
+    return oben;
+}
+
 }  // namespace
 
-void schichten_trennen(Umbau& u, const upkg::Paket& paket, std::span<const V3> optikmitten,
-                       const std::function<bool(std::uint32_t, const V3&)>& auf_optik) {
-    auto& netz = u.netz;
-    const auto n = static_cast<std::uint32_t>(netz.punkte.size());
-    const auto& materialien = u.mesh.materialien;
-    // Per material index: 1 on top, 0 not, resolved as met.
-    std::vector<std::int8_t> oben_von(materialien.size() + 1, -1);
-    const auto oben = [&](std::uint16_t m) {
-        const std::size_t i = std::min<std::size_t>(m, materialien.size());
-        if (oben_von[i] < 0) oben_von[i] = liegt_oben(material_name(paket.importe, materialien, m));
-        return oben_von[i] == 1;
-    };
-
-    // The skin as the game had it: triangles of the incoming strips of the
-    // rebuilt sections that are not on top, above z 60.
+naehe::Flaeche haut_vorher(const Umbau& u, const upkg::Paket& paket) {
+    const auto oben = oben_liste(u, paket);
     std::vector<naehe::Dreieck> vorher;
     const auto& rv = u.render.vertices;
     const auto& s = u.render.indizes;
     for (std::size_t k = u.schnitt.abschnitt; k < u.abschnitte.size(); ++k) {
         const auto& a = u.abschnitte[k];
-        if (oben(a.material)) continue;
+        if (oben[std::min(std::size_t{a.material}, oben.size() - 1)]) continue;
         std::uint32_t gezaehlt = 0;
         for (std::size_t i = std::size_t{a.erster_index} + 1; i + 1 < s.size() && gezaehlt < a.flaechenzahl; ++i) {
             const std::uint16_t e[3] = {s[i - 1], s[i], s[i + 1]};
@@ -76,6 +76,17 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, std::span<const V3> o
             if ((d[0][2] + d[1][2] + d[2][2]) / 3.0f > 60.0f) vorher.push_back(d);
         }
     }
+    return naehe::Flaeche::neu(std::move(vorher), 6.0f);
+}
+
+void schichten_trennen(Umbau& u, const upkg::Paket& paket, const naehe::Flaeche& vorher,
+                       std::span<const V3> optikmitten,
+                       const std::function<bool(std::uint32_t, const V3&)>& auf_optik) {
+    auto& netz = u.netz;
+    const auto n = static_cast<std::uint32_t>(netz.punkte.size());
+    const auto liste = oben_liste(u, paket);
+    const auto oben = [&](std::uint16_t m) { return liste[std::min(std::size_t{m}, liste.size() - 1)] == 1; };
+
     std::vector<naehe::Dreieck> jetzt;
     for (const auto& d : netz.dreiecke) {
         if (oben(d.material)) continue;
@@ -83,9 +94,8 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, std::span<const V3> o
                                netz.punkte[netz.ecken[d.ecken[2]].punkt]};
         if ((t[0][2] + t[1][2] + t[2][2]) / 3.0f > 60.0f) jetzt.push_back(t);
     }
-    if (vorher.empty() || jetzt.empty()) return;
+    if (vorher.dreiecke().empty() || jetzt.empty()) return;
     const auto haut = naehe::Flaeche::neu(std::move(jetzt), 4.0f);
-    const auto alt = naehe::Flaeche::neu(std::move(vorher), 6.0f);
 
     // Points of the top parts, and where two top materials meet: there the
     // parts are stitched, and pushing one side alone would open the seam.
@@ -167,7 +177,7 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, std::span<const V3> o
             if (!frei(i) || nahe_optik(p)) continue;
             const auto a = haut.abstand(p);
             if (!a) continue;
-            const auto b = alt.abstand(p);
+            const auto b = vorher.abstand(p);
             if (!b) continue;
             // Deep behind the old skin (an inner strap) only keeps its depth.
             const float ziel = b->abstand > -1.0f ? 0.02f : b->abstand;

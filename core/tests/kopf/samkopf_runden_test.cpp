@@ -162,6 +162,13 @@ samkopf::Umbau umbau_aus(const kit::NetzBau& bau) {
     return u;
 }
 
+// Stage 4 whole: the uniform rounds, then those under the budget.
+samkopf::Ergebnis<void> verfeinern(samkopf::Umbau& u, samkopf::Optikformen& optik, std::uint32_t runden,
+                                   std::uint8_t modus, std::uint32_t budget) {
+    if (auto r = samkopf::gleichmaessig_verfeinern(u, optik, runden); !r) return r;
+    return samkopf::am_budget_verfeinern(u, optik, runden, modus, budget);
+}
+
 // The most triangles on one point edge: 2 for a closed manifold.
 std::size_t meiste_an_einer_kante(const brille::Netz& n) {
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> kanten;
@@ -211,7 +218,7 @@ TEST(Runden, GleichmaessigUndAmBudget) {
         const auto bau = kit::prisma(6);
         auto u = umbau_aus(bau);
         samkopf::Optikformen optik;
-        ASSERT_TRUE(samkopf::verfeinern(u, optik, f.runden, f.modus, f.budget).has_value());
+        ASSERT_TRUE(verfeinern(u, optik, f.runden, f.modus, f.budget).has_value());
         pruefe_stand(u);
         EXPECT_EQ(u.netz.dreiecke.size(), f.dreiecke);
         EXPECT_EQ(meiste_an_einer_kante(u.netz), 2u);
@@ -228,7 +235,7 @@ TEST(Runden, ZuVieleRundenSprengenDenIndexSofort) {
         auto u = umbau_aus(bau);
         u.schnitt.vertex = 60000;
         samkopf::Optikformen optik;
-        const auto r = samkopf::verfeinern(u, optik, runden, 0, 0);
+        const auto r = verfeinern(u, optik, runden, 0, 0);
         ASSERT_FALSE(r.has_value());
         EXPECT_EQ(r.error(), "72290 Rendervertices sprengen den u16-Index");
         EXPECT_EQ(u.netz.ecken.size(), 12290u);
@@ -247,7 +254,7 @@ TEST(Runden, NahtZumGesichtBleibtUngeteilt) {
     }
     optik.gesicht = samkopf::Gesichtsschluessel::von(gesicht);
     auto u = umbau_aus(bau);
-    ASSERT_TRUE(samkopf::verfeinern(u, optik, 1, 0, 0).has_value());
+    ASSERT_TRUE(verfeinern(u, optik, 1, 0, 0).has_value());
     pruefe_stand(u);
     EXPECT_EQ(meiste_an_einer_kante(u.netz), 2u);
     std::size_t boden = 0;
@@ -263,7 +270,7 @@ TEST(Runden, NahtZumGesichtBleibtUngeteilt) {
     for (const auto& p : bau.netz.punkte) gesicht.push_back({.position = p});
     optik.gesicht = samkopf::Gesichtsschluessel::von(gesicht);
     auto v = umbau_aus(bau);
-    ASSERT_TRUE(samkopf::verfeinern(v, optik, kAlle, 1, 0).has_value());
+    ASSERT_TRUE(verfeinern(v, optik, kAlle, 1, 0).has_value());
     EXPECT_EQ(v.netz, bau.netz);
 }
 
@@ -304,7 +311,7 @@ TEST(Runden, AngepassteRundenUnterDemBudget) {
         samkopf::Optikformen optik;
         // An optic far off the grid: it only takes its share of the budget.
         if (f.optik) optik.optiken.push_back({.mitte = {0, 0, 100}, .achse = {0, 1, 0}, .groesse = 1});
-        ASSERT_TRUE(samkopf::verfeinern(u, optik, 0, 2, f.budget).has_value());
+        ASSERT_TRUE(verfeinern(u, optik, 0, 2, f.budget).has_value());
         pruefe_stand(u);
         EXPECT_EQ(u.netz.dreiecke.size(), f.dreiecke);
     }
@@ -320,7 +327,7 @@ TEST(Runden, KandidatenGrenzen) {
         for (auto& q : bau.quelle) q.normale = gepackt({1, 0, 0});
         auto u = umbau_aus(bau);
         samkopf::Optikformen optik;
-        EXPECT_TRUE(samkopf::verfeinern(u, optik, 0, 2, 100000).has_value());
+        EXPECT_TRUE(verfeinern(u, optik, 0, 2, 100000).has_value());
         return u.netz.dreiecke.size();
     };
     EXPECT_EQ(runde(0.4f, 0.41f), 1u);
@@ -463,7 +470,7 @@ TEST(Runden, OptiknachschlagAmBudget) {
              {80 + 320, {"Optiknachschlag 1: 80 Dreiecke geteilt, jetzt 320 gesamt"}},
          }) {
         auto u = umbau_aus(bau);
-        ASSERT_TRUE(samkopf::verfeinern(u, optik, 0, 0, budget).has_value());
+        ASSERT_TRUE(verfeinern(u, optik, 0, 0, budget).has_value());
         pruefe_stand(u);
         EXPECT_EQ(u.bericht.zeilen, zeilen) << budget;
         // Follow-up passes copy a parent's frame unblended.
@@ -488,7 +495,7 @@ TEST(Runden, Kopf) {
         auto optik = samkopf::optiken_vermessen(*u, kp.paket);
         const std::size_t vorher = u->netz.dreiecke.size();
         const std::size_t meiste = meiste_an_einer_kante(u->netz);
-        ASSERT_TRUE(samkopf::verfeinern(*u, optik, 1, modus, 20000).has_value());
+        ASSERT_TRUE(verfeinern(*u, optik, 1, modus, 20000).has_value());
         samkopf::optiknormalen_setzen(*u, optik);
         samkopf::figur_geben(*u, optik, 0.5f);
         pruefe_stand(*u);

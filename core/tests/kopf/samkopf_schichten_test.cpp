@@ -90,7 +90,7 @@ TEST(Schichten, SchiebtObenliegendesVorDieHaut) {
         b.haut(f.alt, f.jetzt);
         const auto riemen = static_cast<std::uint32_t>(b.u.netz.punkte.size());
         b.reihe({-1, 0, 1}, f.riemen, f.riemen, 70, 71, kPlastik);
-        samkopf::schichten_trennen(b.u, kopfpaket(), {}, {});
+        samkopf::schichten_trennen(b.u, kopfpaket(), samkopf::haut_vorher(b.u, kopfpaket()), {}, {});
         EXPECT_TRUE(b.u.bericht.zeilen.empty()) << f.name;
         for (std::uint32_t i = riemen; i < riemen + 6; ++i) EXPECT_NEAR(y_von(b.u, i), f.danach, 2e-5f) << f.name;
         for (std::uint32_t i = 0; i < riemen; ++i) EXPECT_EQ(y_von(b.u, i), i < 6 ? f.jetzt : -10.0f) << f.name;
@@ -110,7 +110,7 @@ TEST(Schichten, HaeltOptikGrenzenUndAnker) {
         auto b = bau(9.7f);
         const V3 mitte{0, 9.7f, 74};
         const auto vorher = b.u.netz.punkte;
-        samkopf::schichten_trennen(b.u, kopfpaket(), std::span(&mitte, 1),
+        samkopf::schichten_trennen(b.u, kopfpaket(), samkopf::haut_vorher(b.u, kopfpaket()), std::span(&mitte, 1),
                                    [](std::uint32_t i, const V3&) { return i == 12; });
         EXPECT_EQ(b.u.bericht.zeilen, std::vector<std::string>{"Schichtentrennung: 1 Optikpunkte festgehalten"});
         EXPECT_EQ(b.u.netz.punkte, vorher);
@@ -120,7 +120,7 @@ TEST(Schichten, HaeltOptikGrenzenUndAnker) {
         // the rest is pushed; the skin stays.
         auto b = bau(9.7f);
         b.reihe({1, 2, 3}, 9.7f, 9.7f, 70, 71, kGear);
-        samkopf::schichten_trennen(b.u, kopfpaket(), {}, {});
+        samkopf::schichten_trennen(b.u, kopfpaket(), samkopf::haut_vorher(b.u, kopfpaket()), {}, {});
         for (std::uint32_t i = 0; i < 12; ++i) EXPECT_EQ(y_von(b.u, i), i < 6 ? 10.2f : -10.0f);
         for (std::uint32_t i = 12; i < 24; ++i) {
             EXPECT_EQ(y_von(b.u, i) == 9.7f, b.u.netz.punkte[i][0] == 1.0f) << "Punkt " << i;
@@ -132,7 +132,7 @@ TEST(Schichten, HaeltOptikGrenzenUndAnker) {
         b.reihe({-1, 0, 1}, 9.7f, 9.7f, 70, 71, kPlastik);
         b.reihe({1, 2, 3}, 9.7f, 9.7f, 70, 71, kGear);
         const auto vorher = b.u.netz.punkte;
-        samkopf::schichten_trennen(b.u, kopfpaket(), {}, {});
+        samkopf::schichten_trennen(b.u, kopfpaket(), samkopf::haut_vorher(b.u, kopfpaket()), {}, {});
         EXPECT_EQ(b.u.netz.punkte, vorher);
         EXPECT_TRUE(b.u.bericht.zeilen.empty());
     }
