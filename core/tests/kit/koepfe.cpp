@@ -31,6 +31,7 @@ Bytes sam_koepfe(KoepfeArt art) {
     auto p = PaketBauer::layout_b();
     auto a = kopf(p, art == KoepfeArt::da_brille ? KopfArt::da_brille : KopfArt::normal);
     if (art == KoepfeArt::gepolstert) polstern(a, 65536);
+    if (art == KoepfeArt::knapp_gepolstert) polstern(a, a.vertices.size() + kPolsterKnapp);
     const Bytes kopf_a = a.baue(p.namen()).daten;
     p.objekt("SkeletalMesh", "SamA", kopf_a);
     p.objekt("SkeletalMesh", "SamB", kopf(p, KopfArt::visage).baue(p.namen()).daten);

@@ -297,6 +297,46 @@ TEST(Treiber, BudgetStufen) {
     EXPECT_TRUE(veredeln(gepolstert, 2, 0, ohne_a));
 }
 
+// A head padded so that the first budgets overflow 16-bit indices. The
+// driver starts every budget from a copy of one state before the budget; a
+// fresh rebuild per budget gives the same bits, and the same error at the
+// budget before the first that fits. The driver rebuilds the head at that
+// budget (goggle mode 2, rounds 5 run as 1: twelve budgets fail first).
+TEST(Treiber, GepolsterterKopfBeimErstenPassendenBudget) {
+    const kit::Umgebung nur("NUR", "SamA");
+    const Bytes paket = kit::sam_koepfe(KoepfeArt::knapp_gepolstert);
+    const auto p = upkg::Paket::lese(paket).value();
+    const Bytes alt = objekt(paket, "SamA");
+    struct Fall {
+        std::uint32_t runden;
+        std::uint8_t modus;
+        std::uint32_t zu_viel, passt;
+    };
+    for (const Fall& f : {Fall{2, 0, 23000, 20000}, Fall{1, 2, 31000, 29000}}) {
+        SCOPED_TRACE(text::f("Modus {}, {} Runden", f.modus, f.runden));
+        const auto vor = samkopf::vorstufe(alt, p, f.runden, f.modus);
+        ASSERT_TRUE(vor) << vor.error();
+        for (const std::uint32_t budget : {f.zu_viel, f.passt}) {
+            const auto kopie = samkopf::fertig_bauen(*vor, alt, p, budget, nullptr, 0.3f, nullptr);
+            const auto frisch = samkopf::baue(alt, p, f.runden, f.modus, budget, nullptr, 0.3f, nullptr);
+            ASSERT_EQ(kopie.has_value(), budget == f.passt) << budget;
+            ASSERT_EQ(frisch.has_value(), budget == f.passt) << budget;
+            if (!frisch) {
+                EXPECT_NE(frisch.error().find("den u16-Index"), std::string::npos) << frisch.error();
+                EXPECT_EQ(kopie.error(), frisch.error());
+                continue;
+            }
+            EXPECT_EQ(kit::fingerabdruck(kopie->first), kit::fingerabdruck(frisch->first));
+            EXPECT_EQ(kopie->second.zeilen, frisch->second.zeilen);
+            if (f.modus != 2) continue;
+            const auto r = veredeln(paket, 5, 2);
+            ASSERT_TRUE(r) << r.error();
+            EXPECT_EQ(kit::fingerabdruck(objekt(r->paket, "SamA")), kit::fingerabdruck(frisch->first));
+            EXPECT_EQ(r->berichte.at(0).zeilen, frisch->second.zeilen);
+        }
+    }
+}
+
 // Packages made to fail each final check; `vorher` and `nachher` as the
 // driver would compare them, with these rebuilt names.
 TEST(Treiber, SchlusspruefungFindetJedeAenderung) {
