@@ -10,10 +10,11 @@
 #include "kit/dagent.hpp"
 #include "kit/fiveseven.hpp"
 #include "kit/hud.hpp"
-#include "kit/koepfe.hpp"
 #include "kit/kopf.hpp"
 #include "kit/sam.hpp"
+#include "kit/paket.hpp"
 #include "kit/spiel.hpp"
+#include "kit/taucher.hpp"
 #include "kit/volles_spiel.hpp"
 #include "kit/waffenpaket.hpp"
 #include "kit/waffentexturen.hpp"
@@ -66,12 +67,20 @@ UmdBau ganzes_spiel_container() {
     for (const auto& name : waffenblaetter()) {
         blaetter.push_back(blatt(name, name.ends_with("_N") ? NORMALE : bild::Pixel{60, 60, 60, 255}, 16, 16));
     }
+    // SamA: the head whose goggles the Double Agent goggles replace, also
+    // the outfit transplant's mouth model; SamB: the suit of
+    // kit/taucher.hpp, the one suit that takes an outfit here.
+    auto sam = PaketBauer::layout_b();
+    sam.name("None");
+    sam.objekt("SkeletalMesh", "SamA", kopf(sam, KopfArt::da_brille).baue(sam.namen()).daten);
+    anziehen(sam, "SamB", hals_ct(), {SAMB_MATERIALIEN.begin(), SAMB_MATERIALIEN.end()});
     SamTexBauer sam_tex;
     sam_tex.material_mit_texturen("BrillePlastic", textur::Format::RGBA8, 64);
+    for (const auto m : SAMB_MATERIALIEN) sam_tex.material_mit_texturen(m, textur::Format::DXT1, 8);
     for (auto& teil : bau.teile) {
         if (teil.name == WAFFENPAKET) teil.daten = alle_waffen();
         if (teil.name == WAFFENTEXTUREN) teil.daten = waffentexturen(blaetter);
-        if (teil.name == SAMPAKET) teil.daten = sam_koepfe(KoepfeArt::da_brille);
+        if (teil.name == SAMPAKET) teil.daten = sam.bauen();
         if (teil.name == SAMTEXTUREN) teil.daten = sam_tex.bauen();
     }
     return bau;
@@ -116,7 +125,7 @@ std::vector<einbau::Eintrag> assetordner() {
         }
     }
     for (const char k : {'d', 'n', 's'}) bild(text::f("brille/gogo_{}.png", k), 16, 16);
-    const auto haut = daht(haut_beispiel());
+    const auto haut = daht(hals_haut(false));
     for (const char* name : {"SamCuzumel", "SamDiving_B", "SamShanghai", "SamSwat"}) {
         ordner.push_back({text::f("haut/{}", name), haut});
     }

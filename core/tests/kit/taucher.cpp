@@ -11,17 +11,11 @@
 
 namespace kit {
 
-namespace {
-
-// One SkeletalMesh export whose faces' materials are "Shader" imports of
-// these names, in material order.
 void anziehen(PaketBauer& p, std::string_view name, SkelettBau bau, const std::vector<std::string_view>& materialien) {
     bau.materialien.clear();
     for (const auto m : materialien) bau.materialien.push_back(p.importieren("Engine", "Shader", m));
     p.objekt("SkeletalMesh", name, bau.baue(p.namen()).daten);
 }
-
-}  // namespace
 
 Bytes taucher_sam() {
     auto p = PaketBauer::layout_b();

@@ -16,9 +16,12 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "einbau/einbau.hpp"
 #include "kit/bytes.hpp"
+#include "kit/paket.hpp"
+#include "kit/skelett.hpp"
 
 namespace kit {
 
@@ -26,6 +29,10 @@ namespace kit {
 // face, gadget, goggles, neck, chin. The head material is SamA's too.
 inline constexpr std::array<std::string_view, 9> SAMB_MATERIALIEN = {
     "SamB_Body", "SamB_Arme", "SamHead", "SamB_Eye", "SamB_Face", "SamB_Geraet", "SamB_Brille", "SamB_Hals", "SamB_Kinn"};
+
+// Adds a SkeletalMesh export whose faces' materials are "Shader" imports of
+// these names, in material order.
+void anziehen(PaketBauer& p, std::string_view name, SkelettBau bau, const std::vector<std::string_view>& materialien);
 
 Bytes taucher_sam();
 Bytes taucher_sam_tex();

@@ -16,10 +16,12 @@
 namespace kit {
 
 // Every row at its fullest: pistol and rifle DOUBLE AGENT with SCOPE MK2,
-// SHORT, SUPPRESSOR and CAMO, the knife, Sam MODERNIZED + DA GOGGLES, HUD
-// MODERNIZED, map images and loading screens IMPROVED.
+// SHORT, SUPPRESSOR and CAMO, the knife, Sam MODERNIZED + DA GOGGLES, suit B
+// (the one the kit's game holds) in SWAT, HUD MODERNIZED, map images and
+// loading screens IMPROVED.
 inline fenster::Bauauftrag voller_auftrag() {
-    return {.da_zielfernrohr = true,
+    return {.taucher = {{1, 2}},
+            .da_zielfernrohr = true,
             .da_kurzes_magazin = true,
             .da_daempfer = true,
             .messer = true,
