@@ -18,15 +18,7 @@ using dasam::Verpflanzung;
 constexpr std::uint8_t HEAD = 5, L_EYE = 6, R_EYE = 7;
 const vektor::V3 kAugeLinks{12, 2, 52};
 
-struct Anzug {
-    kit::Bytes bytes;
-    upkg::Paket paket;
-    std::span<const std::uint8_t> objekt;
-
-    explicit Anzug(kit::Bytes b) : bytes(std::move(b)), paket(upkg::Paket::lese(bytes).value()) {
-        objekt = *paket.objekt_daten(bytes, *paket.finde_export("SamCT"));
-    }
-};
+using kit::Anzug;
 
 float abstand(const vektor::V3& a, const vektor::V3& b) {
     return vektor::laenge(vektor::minus(a, b));

@@ -20,16 +20,7 @@ using kit::Bytes;
 
 constexpr std::uint8_t PELVIS = 0, SPINE = 1, SPINE1 = 2, SPINE2 = 3, NECK = 4, HEAD = 5;
 
-// The kit's suit in its package, with the object bytes of "SamCT".
-struct Anzug {
-    Bytes bytes;
-    upkg::Paket paket;
-    std::span<const std::uint8_t> objekt;
-
-    explicit Anzug(Bytes b) : bytes(std::move(b)), paket(upkg::Paket::lese(bytes).value()) {
-        objekt = *paket.objekt_daten(bytes, *paket.finde_export("SamCT"));
-    }
-};
+using kit::Anzug;
 
 TEST(AnteilSetzen, Beispiele) {
     const Bindung b{{3, 200}, {5, 55}};

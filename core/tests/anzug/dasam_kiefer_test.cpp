@@ -25,18 +25,7 @@ const std::string kMundseite =
 const std::string kVererbt =
     "  Mund offen (DAs oertlichster Fensterknochen: Streumass 2.0) -- CTs Lippen bleiben vererbt";
 
-struct Anzug {
-    kit::Bytes bytes;
-    upkg::Paket paket;
-    std::span<const std::uint8_t> objekt;
-
-    explicit Anzug(kit::Bytes b) : bytes(std::move(b)), paket(upkg::Paket::lese(bytes).value()) {
-        objekt = export_daten("SamCT");
-    }
-    std::span<const std::uint8_t> export_daten(std::string_view name) const {
-        return *paket.objekt_daten(bytes, *paket.finde_export(name));
-    }
-};
+using kit::Anzug;
 
 std::vector<skelett::KnochenSatz> knochensaetze(const kit::SkelettBau& b) {
     std::vector<skelett::KnochenSatz> k;

@@ -21,15 +21,7 @@ using dasam::Verpflanzt;
 using dasam::Verpflanzung;
 using kit::Bytes;
 
-struct Anzug {
-    Bytes bytes;
-    upkg::Paket paket;
-    std::span<const std::uint8_t> objekt;
-
-    explicit Anzug(Bytes b) : bytes(std::move(b)), paket(upkg::Paket::lese(bytes).value()) {
-        objekt = *paket.objekt_daten(bytes, *paket.finde_export("SamCT"));
-    }
-};
+using kit::Anzug;
 
 const Anzug& kit_anzug() {
     static const Anzug a(kit::anzug_paket());

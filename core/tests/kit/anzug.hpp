@@ -22,7 +22,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "anzug/dasam.hpp"
@@ -49,6 +52,20 @@ SkelettBau anzug_ct();
 // `materialien`, "Shader" imports; an empty name gives reference 0) and the
 // mouth model "SamA" on "SamA_Body" and "SamHead".
 Bytes anzug_paket(const std::vector<std::string>& materialien = {"Anzug_Body", "Anzug_Arme", "SamHead"});
+
+// A suit package read, with the object bytes of "SamCT".
+struct Anzug {
+    Bytes bytes;
+    upkg::Paket paket;
+    std::span<const std::uint8_t> objekt;
+
+    explicit Anzug(Bytes b) : bytes(std::move(b)), paket(upkg::Paket::lese(bytes).value()) {
+        objekt = export_daten("SamCT");
+    }
+    std::span<const std::uint8_t> export_daten(std::string_view name) const {
+        return *paket.objekt_daten(bytes, *paket.finde_export(name));
+    }
+};
 
 // A skin over the suit: a grid 2 in front of it (finer around the step at
 // z = 10) with a UV seam at (14, 2, 26), three vertices 15 and 25 in front,
