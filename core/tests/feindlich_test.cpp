@@ -193,7 +193,9 @@ TEST(Feindlich, JederAnfang) {
         for (std::size_t n = 0; n < l.gueltig.size(); ++n) {
             const Bereich stueck(l.gueltig.data(), n);
             EXPECT_EQ(l.probe(stueck), std::nullopt) << l.name << " " << n;
-            if (l.praefixe == Praefixe::Scheitern) EXPECT_FALSE(l.liest(stueck)) << l.name << " " << n;
+            if (l.praefixe == Praefixe::Scheitern) {
+                EXPECT_FALSE(l.liest(stueck)) << l.name << " " << n;
+            }
         }
     }
 }

@@ -25,33 +25,19 @@ struct Punkt {
     std::uint8_t eigen = 10;  // own bone, 255
 };
 
-// Skin vertices (the same position makes a place) and triangles with the
-// sections the section choice gave them.
-struct Stand {
-    upkg::Paket paket;
+// Skin vertices (the same position makes a place) and triangles.
+kit::Probenstand stand(const std::vector<Punkt>& punkte, std::vector<std::array<std::uint16_t, 4>> dreiecke) {
     std::vector<kit::Hautprobe> proben;
-    dasam::DaHaut haut;
-
-    Stand(const std::vector<Punkt>& punkte, std::vector<std::array<std::uint16_t, 4>> dreiecke) {
-        for (const auto& p : punkte) proben.push_back({p.lage, {p.eigen, 0, 0, 0}, {255, 0, 0, 0}, p.bindung});
-        haut = kit::probenhaut(proben);
-        haut.haut_dreiecke = std::move(dreiecke);
-    }
-    Verpflanzung zustand(const std::vector<kit::Probenabschnitt>& abschnitte, std::vector<std::uint32_t> wahl) const {
-        Verpflanzung v = kit::probenzustand(paket, haut, proben, kKnochen);
-        kit::probenabschnitte(v, abschnitte);
-        v.dreieck_abschnitt = std::move(wahl);
-        v.lippen_vorgemerkt.assign(proben.size(), std::nullopt);
-        return v;
-    }
-};
+    for (const auto& p : punkte) proben.push_back({p.lage, {p.eigen, 0, 0, 0}, {255, 0, 0, 0}, p.bindung});
+    return {std::move(proben), std::move(dreiecke), kKnochen};
+}
 
 // Place (0, 0, 0): a noted vertex and one without, on "Kinn" (JAW) and
 // "Mund" (JAW, TONGUE): exactly half on "Kinn" is enough, and only the
 // noted vertex changes (their own bones differ, so the seams leave them). Place (5, 0, 0), only on "Kinn", keeps its binding:
 // 55 of 255 is short of half.
 TEST(Naht, Lippen) {
-    const Stand s({{{0, 0, 0}, {{A, 255}}}, {{0, 0, 0}, {{A, 255}}, 11}, {{1, 0, 0}, {{A, 255}}}, {{5, 0, 0}, {{A, 255}}},
+    const auto s = stand({{{0, 0, 0}, {{A, 255}}}, {{0, 0, 0}, {{A, 255}}, 11}, {{1, 0, 0}, {{A, 255}}}, {{5, 0, 0}, {{A, 255}}},
                    {{6, 0, 0}, {{A, 255}}}, {{5, 1, 0}, {{A, 255}}}},
                   {{0, 2, 3, 0}, {1, 2, 5, 0}, {3, 4, 5, 0}});
     Verpflanzung v = s.zustand({{"Kinn", {A, JAW}}, {"Mund", {A, JAW, TONGUE}}}, {0, 1, 0});
@@ -87,7 +73,7 @@ TEST(Naht, Beschneiden) {
     };
     std::vector<Punkt> punkte;
     for (const auto& f : faelle) punkte.push_back({{float(punkte.size()), 0, 0}, f.vorher});
-    const Stand s(punkte, {});
+    const auto s = stand(punkte, {});
     Verpflanzung v = s.zustand({{"Rumpf", {A}}, {"Arme", {B}}}, {});
     v.gesperrt[0] = 1;
     ASSERT_TRUE(dasam::lippen_und_naehte(v));
@@ -134,7 +120,7 @@ TEST(Naht, GemeinsameBindung) {
          nullptr},
     };
     for (const auto& f : faelle) {
-        const Stand s({{{0, 0, 0}, f.erste}, {{0, 0, 0}, f.zweite, f.zweiter_eigen}, {{1, 0, 0}, {{A, 255}}},
+        const auto s = stand({{{0, 0, 0}, f.erste}, {{0, 0, 0}, f.zweite, f.zweiter_eigen}, {{1, 0, 0}, {{A, 255}}},
                        {{0, 1, 0}, {{A, 255}}}},
                       {{0, 2, 3, 0}, {1, 3, 2, 0}});
         Verpflanzung v = s.zustand({{"Rumpf", f.palette0}, {"Arme", f.palette1}}, {0, 1});
@@ -155,7 +141,7 @@ TEST(Naht, GemeinsameBindung) {
     }
 
     // A locked vertex keeps its place out of the seams.
-    const Stand s({{{0, 0, 0}, {{A, 200}, {B, 55}}}, {{0, 0, 0}, {{A, 150}, {C, 105}}}, {{1, 0, 0}, {{A, 255}}},
+    const auto s = stand({{{0, 0, 0}, {{A, 200}, {B, 55}}}, {{0, 0, 0}, {{A, 150}, {C, 105}}}, {{1, 0, 0}, {{A, 255}}},
                    {{0, 1, 0}, {{A, 255}}}},
                   {{0, 2, 3, 0}, {1, 3, 2, 0}});
     Verpflanzung v = s.zustand({{"Rumpf", {A, B, C}}, {"Arme", {A, C}}}, {0, 1});

@@ -439,7 +439,9 @@ TEST(Verpflanzen, GanzerLaufLiestSichZurueck) {
                 const auto& q = punkte[i];
                 EXPECT_EQ(q.gewichte[0] + q.gewichte[1] + q.gewichte[2] + q.gewichte[3], 255) << i;
                 for (int k = 0; k < 4; ++k) {
-                    if (q.gewichte[k] > 0) EXPECT_LT(q.knochen[k], palette.size()) << i;
+                    if (q.gewichte[k] > 0) {
+                        EXPECT_LT(q.knochen[k], palette.size()) << i;
+                    }
                 }
             }
         }

@@ -21,27 +21,13 @@ const std::vector<std::pair<std::string, vektor::V3>> kKnochen = {
     {"B Hand", {}},    {"B L Calf", {}},   {"BF UpMouth", {}}, {"BF R Mouth", {}},
 };
 
-// Skin vertices on the given bindings, triangles with their sections set
-// as the section choice left them.
-struct Stand {
-    upkg::Paket paket;
+// Skin vertices on the given bindings, and triangles.
+kit::Probenstand stand(const std::vector<Bindung>& bindungen, std::vector<std::array<std::uint16_t, 4>> dreiecke) {
     std::vector<kit::Hautprobe> proben;
-    dasam::DaHaut haut;
-
-    explicit Stand(const std::vector<Bindung>& bindungen, std::vector<std::array<std::uint16_t, 4>> dreiecke) {
-        for (std::size_t j = 0; j < bindungen.size(); ++j)
-            proben.push_back({{float(j), 0, 0}, {10, 0, 0, 0}, {255, 0, 0, 0}, bindungen[j]});
-        haut = kit::probenhaut(proben);
-        haut.haut_dreiecke = std::move(dreiecke);
-    }
-    Verpflanzung zustand(const std::vector<kit::Probenabschnitt>& abschnitte, std::vector<std::uint32_t> wahl) const {
-        Verpflanzung v = kit::probenzustand(paket, haut, proben, kKnochen);
-        kit::probenabschnitte(v, abschnitte);
-        v.dreieck_abschnitt = std::move(wahl);
-        v.lippen_vorgemerkt.assign(proben.size(), std::nullopt);
-        return v;
-    }
-};
+    for (std::size_t j = 0; j < bindungen.size(); ++j)
+        proben.push_back({{float(j), 0, 0}, {10, 0, 0, 0}, {255, 0, 0, 0}, bindungen[j]});
+    return {std::move(proben), std::move(dreiecke), kKnochen};
+}
 
 // Missing: the thigh pair (900 + 800) and the hand (1000). With three free
 // slots the pair comes first and the hand takes the third; with two and the
@@ -64,7 +50,7 @@ TEST(Paletten, SchwersteGruppeZuerst) {
         {"no free slot", 1000, {PELVIS, L_THIGH}, {PELVIS, L_THIGH}, {}},
     };
     for (const auto& f : faelle) {
-        const Stand s({{{PELVIS, 100}, {L_THIGH, 900}}, {{R_THIGH, 800}, {PELVIS, 10}}, {{HAND, f.hand}}, {{SPINE, 255}}},
+        const auto s = stand({{{PELVIS, 100}, {L_THIGH, 900}}, {{R_THIGH, 800}, {PELVIS, 10}}, {{HAND, f.hand}}, {{SPINE, 255}}},
                       {{0, 1, 2, 0}, {1, 2, 3, 0}});
         Verpflanzung v = s.zustand({{"Rumpf", f.palette}, {"Arme", {SPINE}}}, {0, 1});
         ASSERT_TRUE(dasam::paletten_nachziehen(v)) << f.warum;
@@ -85,7 +71,7 @@ TEST(Paletten, SchwersteGruppeZuerst) {
 // frees the left eye's slot (the locked vertex keeps the right eye's) for
 // the heavier mouth bone. With two more free slots nothing is given up.
 TEST(Paletten, BlickfolgeFuerDieLippen) {
-    const Stand s({{{L_EYE, 255}},
+    const auto s = stand({{{L_EYE, 255}},
                    {{HEAD, 255}},
                    {{UP_MOUTH, 100}, {HEAD, 100}, {R_EYE, 55}},
                    {{R_EYE, 255}},
@@ -121,7 +107,7 @@ TEST(Paletten, BlickfolgeFuerDieLippen) {
               std::vector<std::string>{"  Palette Gesicht nachgezogen: BF L Mouth statt B Pelvis, BF UpMouth statt B Spine"});
 
     // Short of slots but no mouth bone missing: nothing given up either.
-    const Stand ohne_mund({{{L_EYE, 255}}, {{HAND, 255}}, {{SPINE, 255}}}, {{0, 1, 2, 0}});
+    const auto ohne_mund = stand({{{L_EYE, 255}}, {{HAND, 255}}, {{SPINE, 255}}}, {{0, 1, 2, 0}});
     Verpflanzung w = ohne_mund.zustand({{"Gesicht", {L_EYE}}}, {0});
     ASSERT_TRUE(dasam::paletten_nachziehen(w));
     EXPECT_EQ(w.haut_bindung, w.haut_bindung_geloest);
@@ -133,7 +119,7 @@ TEST(Paletten, BlickfolgeFuerDieLippen) {
 // taken out again and their slots get their old bones back; the hand,
 // which has no side, stays. A section without triangles is left alone.
 TEST(Paletten, VerwaistePaarhaelften) {
-    const Stand s({{{L_CALF, 500}}, {{HAND, 100}}, {{PELVIS, 50}}, {{L_CALF, 255}}, {{SPINE, 255}}, {{SPINE, 9}}},
+    const auto s = stand({{{L_CALF, 500}}, {{HAND, 100}}, {{PELVIS, 50}}, {{L_CALF, 255}}, {{SPINE, 255}}, {{SPINE, 9}}},
                   {{0, 1, 2, 0}, {3, 4, 5, 0}});
     Verpflanzung v = s.zustand({{"Rumpf", {PELVIS, SPINE, HEAD}}, {"Arme", {SPINE, HEAD}}, {"Leer", {HEAD}}}, {0, 1});
     ASSERT_TRUE(dasam::paletten_nachziehen(v));

@@ -111,7 +111,9 @@ TEST(TaucherEinbau, SamBImSwatAnzugLiestSichUndGehtZurueck) {
             int summe = 0;
             for (std::size_t k = 0; k < 4; ++k) {
                 summe += v.gewichte[k];
-                if (v.gewichte[k] > 0) EXPECT_LT(v.knochen[k], knochen.size()) << i;
+                if (v.gewichte[k] > 0) {
+                    EXPECT_LT(v.knochen[k], knochen.size()) << i;
+                }
             }
             EXPECT_EQ(summe, 255) << i;
             for (const float c : v.position) EXPECT_TRUE(std::isfinite(c)) << i;

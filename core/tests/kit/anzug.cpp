@@ -464,4 +464,19 @@ void probenabschnitte(dasam::Verpflanzung& v, const std::vector<Probenabschnitt>
     }
 }
 
+Probenstand::Probenstand(std::vector<Hautprobe> p, std::vector<std::array<std::uint16_t, 4>> dreiecke,
+                         std::vector<std::pair<std::string, vektor::V3>> k)
+    : proben(std::move(p)), haut(probenhaut(proben)), knochen(std::move(k)) {
+    haut.haut_dreiecke = std::move(dreiecke);
+}
+
+dasam::Verpflanzung Probenstand::zustand(const std::vector<Probenabschnitt>& abschnitte,
+                                         std::vector<std::uint32_t> wahl) const {
+    dasam::Verpflanzung v = probenzustand(paket, haut, proben, knochen);
+    probenabschnitte(v, abschnitte);
+    v.dreieck_abschnitt = std::move(wahl);
+    v.lippen_vorgemerkt.assign(proben.size(), std::nullopt);
+    return v;
+}
+
 }  // namespace kit

@@ -182,4 +182,19 @@ struct Probenabschnitt {
 // over that vertex range.
 void probenabschnitte(dasam::Verpflanzung& v, const std::vector<Probenabschnitt>& abschnitte);
 
+// A hand-made skin of the samples and triangles, and working states over it
+// on the given suit bones.
+struct Probenstand {
+    upkg::Paket paket;
+    std::vector<Hautprobe> proben;
+    dasam::DaHaut haut;
+    std::vector<std::pair<std::string, vektor::V3>> knochen;
+
+    Probenstand(std::vector<Hautprobe> proben, std::vector<std::array<std::uint16_t, 4>> dreiecke,
+                std::vector<std::pair<std::string, vektor::V3>> knochen);
+    // probenzustand with the sections appended, each triangle on its section
+    // in `wahl` as the section choice left it, and no lips noted.
+    dasam::Verpflanzung zustand(const std::vector<Probenabschnitt>& abschnitte, std::vector<std::uint32_t> wahl) const;
+};
+
 }  // namespace kit

@@ -126,7 +126,9 @@ TEST(Baue, SchneidetSchweisstUndSchreibtZurueck) {
         // rebuilt, the layer separation holds the optics' points: both
         // tubes' 65 wall points and both lenses' centre and rim of 12.
         ASSERT_EQ(bericht.zeilen.size(), f.schichten ? 10u : 9u) << f.name;
-        if (f.schichten) EXPECT_EQ(bericht.zeilen[8], "Schichtentrennung: 156 Optikpunkte festgehalten");
+        if (f.schichten) {
+            EXPECT_EQ(bericht.zeilen[8], "Schichtentrennung: 156 Optikpunkte festgehalten");
+        }
         EXPECT_TRUE(bericht.zeilen[1].ends_with(" 0 Scheibenpunkte rundgezogen")) << bericht.zeilen[1];
         std::size_t gesetzt = 0;
         ASSERT_EQ(std::sscanf(bericht.zeilen[6].c_str(), "%zu Optiknormalen analytisch gesetzt", &gesetzt), 1);

@@ -25,6 +25,12 @@ skelett::RenderVertex satz(std::array<std::uint8_t, 4> knochen, std::array<std::
     return v;
 }
 
+skelett::RenderVertex an(const V3& p) {
+    skelett::RenderVertex v{};
+    v.position = p;
+    return v;
+}
+
 std::uint32_t gepackt(const V3& n) {
     skelett::RenderVertex v{};
     v.normale = 0x7F000000u;
@@ -250,7 +256,7 @@ TEST(Runden, NahtZumGesichtBleibtUngeteilt) {
     samkopf::Optikformen optik;
     std::vector<skelett::RenderVertex> gesicht;
     for (const auto& p : bau.netz.punkte) {
-        if (p[2] == 0) gesicht.push_back({.position = p});
+        if (p[2] == 0) gesicht.push_back(an(p));
     }
     optik.gesicht = samkopf::Gesichtsschluessel::von(gesicht);
     auto u = umbau_aus(bau);
@@ -267,7 +273,7 @@ TEST(Runden, NahtZumGesichtBleibtUngeteilt) {
 
     // Everything on the face: no round has anything to split, and even
     // 2^32 - 1 rounds end at once.
-    for (const auto& p : bau.netz.punkte) gesicht.push_back({.position = p});
+    for (const auto& p : bau.netz.punkte) gesicht.push_back(an(p));
     optik.gesicht = samkopf::Gesichtsschluessel::von(gesicht);
     auto v = umbau_aus(bau);
     ASSERT_TRUE(verfeinern(v, optik, kAlle, 1, 0).has_value());
@@ -370,7 +376,7 @@ Optikfall optikfall() {
     brille::Rohr rohr{.profil = {{-1, 1}, {1, 1}}, .ursprung = o, .achse = a, .t_von = -1.04f, .t_bis = 1.04f};
     f.optik.rohre.push_back({rohr, {1, 0, 0}});
     f.optik.fasen.push_back({.ursprung = o, .achse = a, .r_aussen = 1, .t_aussen = -1, .r_innen = 0.5f, .t_innen = -1.5f});
-    f.optik.kuppeln.push_back({.ursprung = o, .achse = a, .basis_t = -1.5f, .basis_r = 0.5f, .hoehe = 0.1f});
+    f.optik.kuppeln.push_back({.winkelprofil = {}, .ursprung = o, .achse = a, .basis_t = -1.5f, .basis_r = 0.5f, .hoehe = 0.1f});
     return f;
 }
 
@@ -387,8 +393,8 @@ TEST(Optiknormalen, RohrVorFaseVorKuppel) {
     // ... the written normal at P is the wall's (the first shape wins).
     const auto alt = u.quellen;
     samkopf::optiknormalen_setzen(u, f.optik);
-    EXPECT_EQ(u.quellen[0].normale, gepackt({-1, 0, 0}) & 0x00FFFFFFu | (alt[0].normale & 0xFF000000u));
-    EXPECT_EQ(u.quellen[1].normale, gepackt({0, 0, 1}) & 0x00FFFFFFu | (alt[1].normale & 0xFF000000u));
+    EXPECT_EQ(u.quellen[0].normale, (gepackt({-1, 0, 0}) & 0x00FFFFFFu) | (alt[0].normale & 0xFF000000u));
+    EXPECT_EQ(u.quellen[1].normale, (gepackt({0, 0, 1}) & 0x00FFFFFFu) | (alt[1].normale & 0xFF000000u));
     EXPECT_EQ(u.quellen[2], alt[2]);
     EXPECT_EQ(u.bericht.zeilen, std::vector<std::string>{"2 Optiknormalen analytisch gesetzt"});
 }
