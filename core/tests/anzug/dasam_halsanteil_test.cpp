@@ -130,20 +130,13 @@ TEST(Halsanteil, GesichtZurueck) {
 // untouched, no binding empty, every bone a suit bone, the same bits on
 // every build.
 TEST(Schritte, KragenBisGesicht) {
-    struct Anzug {
-        kit::Bytes bytes = kit::gesicht_paket(kit::geraet_ct());
-        upkg::Paket paket = upkg::Paket::lese(bytes).value();
-        std::span<const std::uint8_t> daten(std::string_view name) const {
-            return *paket.objekt_daten(bytes, *paket.finde_export(name));
-        }
-    } const a;
+    const kit::Anzug a(kit::gesicht_paket(kit::geraet_ct()));
     const std::vector<std::pair<std::uint16_t, std::string>> leuchten{{1, "Glow"}};
     std::uint32_t pruefsumme = 2166136261u;
-    auto mische = [&](std::uint32_t w) { pruefsumme = (pruefsumme ^ w) * 16777619u; };
     for (const bool offen : {false, true}) {
         const auto haut = kit::geraet_haut(offen);
-        Verpflanzung v(a.daten("SamCT"), a.paket, haut);
-        v.mund = a.daten("SamA");
+        Verpflanzung v(a.objekt, a.paket, haut);
+        v.mund = a.export_daten("SamA");
         v.leuchten = leuchten;
         ASSERT_TRUE(dasam::bis_schritt(v, 9));
         const auto nach9 = v.haut_bindung;
@@ -160,15 +153,7 @@ TEST(Schritte, KragenBisGesicht) {
                   zeilen);
         EXPECT_EQ(v.haut_bindung_geloest, nach10);
         for (const auto& [j, b] : v.kiefer_rueckgabe) EXPECT_EQ(v.haut_bindung[j], b) << j;
-        for (std::size_t j = 0; j < haut.haut_punkte.size(); ++j) {
-            EXPECT_TRUE(!v.gesperrt[j] || v.haut_bindung[j] == nach9[j]) << j;
-            EXPECT_FALSE(v.haut_bindung[j].empty()) << j;
-            mische(static_cast<std::uint32_t>(v.haut_bindung[j].size()));
-            for (const auto& e : v.haut_bindung[j]) {
-                EXPECT_LT(e.knochen, v.ct_knochen.size()) << j;
-                mische(std::uint32_t{e.knochen} << 16 | e.gewicht);
-            }
-        }
+        EXPECT_EQ(kit::bindungen_pruefen(v, nach9, pruefsumme), std::nullopt);
     }
     EXPECT_EQ(pruefsumme, 453181732u);
 }

@@ -166,20 +166,14 @@ TEST_F(Hals, OhneEigenenHals) {
 // no binding empty, every bone a suit bone, offsets finite, the same bits on
 // every build; the step list runs them in this order.
 TEST(Schritte, SaumBisHalszone) {
-    struct Anzug {
-        kit::Bytes bytes = kit::gesicht_paket(kit::hals_ct());
-        upkg::Paket paket = upkg::Paket::lese(bytes).value();
-        std::span<const std::uint8_t> daten(std::string_view name) const {
-            return *paket.objekt_daten(bytes, *paket.finde_export(name));
-        }
-    } const a;
+    const kit::Anzug a(kit::gesicht_paket(kit::hals_ct()));
     const std::vector<std::pair<std::uint16_t, std::string>> leuchten{{1, "Glow"}};
     std::uint32_t pruefsumme = 2166136261u;
     auto mische = [&](std::uint32_t w) { pruefsumme = (pruefsumme ^ w) * 16777619u; };
     for (const bool offen : {false, true}) {
         const auto haut = kit::hals_haut(offen);
-        Verpflanzung v(a.daten("SamCT"), a.paket, haut);
-        v.mund = a.daten("SamA");
+        Verpflanzung v(a.objekt, a.paket, haut);
+        v.mund = a.export_daten("SamA");
         v.leuchten = leuchten;
         ASSERT_TRUE(dasam::bis_schritt(v, 11));
         const auto nach11 = v.haut_bindung;
@@ -223,7 +217,7 @@ TEST(Schritte, SaumBisHalszone) {
             EXPECT_LT(k.b, v.orte.erster.size());
         }
 
-        Verpflanzung w(a.daten("SamCT"), a.paket, haut);
+        Verpflanzung w(a.objekt, a.paket, haut);
         w.mund = v.mund;
         w.leuchten = leuchten;
         ASSERT_TRUE(dasam::bis_schritt(w, 14));

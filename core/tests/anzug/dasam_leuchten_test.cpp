@@ -91,19 +91,13 @@ TEST(Leuchtfleck, ZweiterVersuch) {
 // on some palette; a seam place of one own bone on one common binding; the
 // glow spot measured near the light.
 TEST(Schritte, AbschnitteBisLeuchtfleck) {
-    struct Anzug {
-        kit::Bytes bytes = kit::gesicht_paket(kit::leucht_ct());
-        upkg::Paket paket = upkg::Paket::lese(bytes).value();
-        std::span<const std::uint8_t> daten(std::string_view name) const {
-            return *paket.objekt_daten(bytes, *paket.finde_export(name));
-        }
-    } const a;
+    const kit::Anzug a(kit::gesicht_paket(kit::leucht_ct()));
     const std::vector<std::pair<std::uint16_t, std::string>> leuchten{{1, "Glow"}};
     const std::vector<std::string> nutzbar{"Anzug_Arme", "Anzug_Body", "Geraet", "SamFace", "SamHead"};
     for (const bool offen : {false, true}) {
         const auto haut = kit::geraet_haut(offen);
-        Verpflanzung v(a.daten("SamCT"), a.paket, haut);
-        v.mund = a.daten("SamA");
+        Verpflanzung v(a.objekt, a.paket, haut);
+        v.mund = a.export_daten("SamA");
         v.leuchten = leuchten;
         v.nutzbar = nutzbar;
         ASSERT_TRUE(dasam::bis_schritt(v, 18));

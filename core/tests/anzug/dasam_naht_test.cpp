@@ -37,9 +37,13 @@ kit::Probenstand stand(const std::vector<Punkt>& punkte, std::vector<std::array<
 // noted vertex changes (their own bones differ, so the seams leave them). Place (5, 0, 0), only on "Kinn", keeps its binding:
 // 55 of 255 is short of half.
 TEST(Naht, Lippen) {
-    const auto s = stand({{{0, 0, 0}, {{A, 255}}}, {{0, 0, 0}, {{A, 255}}, 11}, {{1, 0, 0}, {{A, 255}}}, {{5, 0, 0}, {{A, 255}}},
-                   {{6, 0, 0}, {{A, 255}}}, {{5, 1, 0}, {{A, 255}}}},
-                  {{0, 2, 3, 0}, {1, 2, 5, 0}, {3, 4, 5, 0}});
+    const auto s = stand({{{0, 0, 0}, {{A, 255}}},
+                          {{0, 0, 0}, {{A, 255}}, 11},
+                          {{1, 0, 0}, {{A, 255}}},
+                          {{5, 0, 0}, {{A, 255}}},
+                          {{6, 0, 0}, {{A, 255}}},
+                          {{5, 1, 0}, {{A, 255}}}},
+                         {{0, 2, 3, 0}, {1, 2, 5, 0}, {3, 4, 5, 0}});
     Verpflanzung v = s.zustand({{"Kinn", {A, JAW}}, {"Mund", {A, JAW, TONGUE}}}, {0, 1, 0});
     v.lippen_vorgemerkt[0] = Bindung{{TONGUE, 100}, {JAW, 100}};
     v.lippen_vorgemerkt[3] = Bindung{{TONGUE, 200}, {JAW, 55}};
@@ -120,9 +124,11 @@ TEST(Naht, GemeinsameBindung) {
          nullptr},
     };
     for (const auto& f : faelle) {
-        const auto s = stand({{{0, 0, 0}, f.erste}, {{0, 0, 0}, f.zweite, f.zweiter_eigen}, {{1, 0, 0}, {{A, 255}}},
-                       {{0, 1, 0}, {{A, 255}}}},
-                      {{0, 2, 3, 0}, {1, 3, 2, 0}});
+        const auto s = stand({{{0, 0, 0}, f.erste},
+                              {{0, 0, 0}, f.zweite, f.zweiter_eigen},
+                              {{1, 0, 0}, {{A, 255}}},
+                              {{0, 1, 0}, {{A, 255}}}},
+                             {{0, 2, 3, 0}, {1, 3, 2, 0}});
         Verpflanzung v = s.zustand({{"Rumpf", f.palette0}, {"Arme", f.palette1}}, {0, 1});
         const kit::Umgebung naht("NAHT", "1");
         testing::internal::CaptureStderr();
@@ -141,9 +147,11 @@ TEST(Naht, GemeinsameBindung) {
     }
 
     // A locked vertex keeps its place out of the seams.
-    const auto s = stand({{{0, 0, 0}, {{A, 200}, {B, 55}}}, {{0, 0, 0}, {{A, 150}, {C, 105}}}, {{1, 0, 0}, {{A, 255}}},
-                   {{0, 1, 0}, {{A, 255}}}},
-                  {{0, 2, 3, 0}, {1, 3, 2, 0}});
+    const auto s = stand({{{0, 0, 0}, {{A, 200}, {B, 55}}},
+                          {{0, 0, 0}, {{A, 150}, {C, 105}}},
+                          {{1, 0, 0}, {{A, 255}}},
+                          {{0, 1, 0}, {{A, 255}}}},
+                         {{0, 2, 3, 0}, {1, 3, 2, 0}});
     Verpflanzung v = s.zustand({{"Rumpf", {A, B, C}}, {"Arme", {A, C}}}, {0, 1});
     v.gesperrt[1] = 1;
     ASSERT_TRUE(dasam::lippen_und_naehte(v));

@@ -50,8 +50,9 @@ TEST(Paletten, SchwersteGruppeZuerst) {
         {"no free slot", 1000, {PELVIS, L_THIGH}, {PELVIS, L_THIGH}, {}},
     };
     for (const auto& f : faelle) {
-        const auto s = stand({{{PELVIS, 100}, {L_THIGH, 900}}, {{R_THIGH, 800}, {PELVIS, 10}}, {{HAND, f.hand}}, {{SPINE, 255}}},
-                      {{0, 1, 2, 0}, {1, 2, 3, 0}});
+        const auto s =
+            stand({{{PELVIS, 100}, {L_THIGH, 900}}, {{R_THIGH, 800}, {PELVIS, 10}}, {{HAND, f.hand}}, {{SPINE, 255}}},
+                  {{0, 1, 2, 0}, {1, 2, 3, 0}});
         Verpflanzung v = s.zustand({{"Rumpf", f.palette}, {"Arme", {SPINE}}}, {0, 1});
         ASSERT_TRUE(dasam::paletten_nachziehen(v)) << f.warum;
         EXPECT_EQ(v.ziel_abschnitte[0].palette, f.danach) << f.warum;
@@ -72,12 +73,12 @@ TEST(Paletten, SchwersteGruppeZuerst) {
 // the heavier mouth bone. With two more free slots nothing is given up.
 TEST(Paletten, BlickfolgeFuerDieLippen) {
     const auto s = stand({{{L_EYE, 255}},
-                   {{HEAD, 255}},
-                   {{UP_MOUTH, 100}, {HEAD, 100}, {R_EYE, 55}},
-                   {{R_EYE, 255}},
-                   {{PELVIS, 255}},
-                   {{L_EYE, 40000}, {R_EYE, 40000}}},
-                  {{0, 1, 2, 0}, {0, 2, 3, 0}, {4, 4, 4, 0}, {0, 2, 5, 0}});
+                          {{HEAD, 255}},
+                          {{UP_MOUTH, 100}, {HEAD, 100}, {R_EYE, 55}},
+                          {{R_EYE, 255}},
+                          {{PELVIS, 255}},
+                          {{L_EYE, 40000}, {R_EYE, 40000}}},
+                         {{0, 1, 2, 0}, {0, 2, 3, 0}, {4, 4, 4, 0}, {0, 2, 5, 0}});
     const auto lauf = [&](std::vector<std::uint8_t> palette) {
         Verpflanzung v = s.zustand({{"Gesicht", std::move(palette)}, {"Rumpf", {PELVIS, R_MOUTH}}}, {0, 0, 1, 0});
         v.gesperrt[3] = 1;
@@ -119,8 +120,9 @@ TEST(Paletten, BlickfolgeFuerDieLippen) {
 // taken out again and their slots get their old bones back; the hand,
 // which has no side, stays. A section without triangles is left alone.
 TEST(Paletten, VerwaistePaarhaelften) {
-    const auto s = stand({{{L_CALF, 500}}, {{HAND, 100}}, {{PELVIS, 50}}, {{L_CALF, 255}}, {{SPINE, 255}}, {{SPINE, 9}}},
-                  {{0, 1, 2, 0}, {3, 4, 5, 0}});
+    const auto s =
+        stand({{{L_CALF, 500}}, {{HAND, 100}}, {{PELVIS, 50}}, {{L_CALF, 255}}, {{SPINE, 255}}, {{SPINE, 9}}},
+              {{0, 1, 2, 0}, {3, 4, 5, 0}});
     Verpflanzung v = s.zustand({{"Rumpf", {PELVIS, SPINE, HEAD}}, {"Arme", {SPINE, HEAD}}, {"Leer", {HEAD}}}, {0, 1});
     ASSERT_TRUE(dasam::paletten_nachziehen(v));
     EXPECT_EQ(v.ziel_abschnitte[0].palette, (std::vector<std::uint8_t>{PELVIS, SPINE, HAND}));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "basis/text.hpp"
 #include "kit/paket.hpp"
 
 namespace kit {
@@ -462,6 +463,23 @@ void probenabschnitte(dasam::Verpflanzung& v, const std::vector<Probenabschnitt>
         v.ziel_abschnitte.push_back(std::move(z));
         v.abschnitt_punkte.push_back(std::move(eigene));
     }
+}
+
+std::optional<std::string> bindungen_pruefen(const dasam::Verpflanzung& v, const std::vector<dasam::Bindung>& vorher,
+                                             std::uint32_t& pruefsumme) {
+    const auto mische = [&](std::uint32_t w) { pruefsumme = (pruefsumme ^ w) * 16777619u; };
+    for (std::size_t j = 0; j < v.haut_bindung.size(); ++j) {
+        const auto& b = v.haut_bindung[j];
+        if (v.gesperrt[j] && b != vorher[j]) return text::f("gesperrter Punkt {} neu gebunden", j);
+        if (b.empty()) return text::f("Punkt {} ohne Bindung", j);
+        mische(static_cast<std::uint32_t>(b.size()));
+        for (const auto& e : b) {
+            if (e.knochen >= v.ct_knochen.size())
+                return text::f("Punkt {} an Knochen {} ausserhalb des Anzugs", j, e.knochen);
+            mische(std::uint32_t{e.knochen} << 16 | e.gewicht);
+        }
+    }
+    return std::nullopt;
 }
 
 Probenstand::Probenstand(std::vector<Hautprobe> p, std::vector<std::array<std::uint16_t, 4>> dreiecke,

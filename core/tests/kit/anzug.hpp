@@ -182,6 +182,13 @@ struct Probenabschnitt {
 // over that vertex range.
 void probenabschnitte(dasam::Verpflanzung& v, const std::vector<Probenabschnitt>& abschnitte);
 
+// Checks the skin bindings after a step: the first locked vertex whose
+// binding is not its binding in `vorher`, empty binding or bone that is no
+// suit bone, as a complaint. Every binding's size and (bone << 16 | weight)
+// words go into the FNV-1a sum `pruefsumme` for the test to pin.
+std::optional<std::string> bindungen_pruefen(const dasam::Verpflanzung& v, const std::vector<dasam::Bindung>& vorher,
+                                             std::uint32_t& pruefsumme);
+
 // A hand-made skin of the samples and triangles, and working states over it
 // on the given suit bones.
 struct Probenstand {
