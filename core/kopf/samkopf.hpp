@@ -575,8 +575,7 @@ Ergebnis<void> gleichmaessig_verfeinern(Umbau& u, Optikformen& optik, std::uint3
 // Then up to five passes split the triangles on the optics while four times
 // their number fits the budget ("Optiknachschlag" lines), each followed by
 // optiken_formen, and the probes "nach Nachschlag" run.
-Ergebnis<void> am_budget_verfeinern(Umbau& u, Optikformen& optik, std::uint32_t runden, std::uint8_t modus,
-                                    std::uint32_t budget);
+Ergebnis<void> am_budget_verfeinern(Umbau& u, Optikformen& optik, std::uint8_t modus, std::uint32_t budget);
 
 // One normal per point as the rounds bend along: the mean of its corners'
 // stored normals, overridden by the tube wall, then the dome cap, then the
@@ -602,7 +601,6 @@ struct Vorstufe {
     Umbau umbau;
     Optikformen optik;
     naehe::Flaeche haut_vorher;
-    std::uint32_t runden = 0;
     std::uint8_t modus = 0;
 };
 

@@ -295,7 +295,7 @@ Ergebnis<Vorstufe> vorstufe(std::span<const std::uint8_t> daten, const upkg::Pak
                             std::uint8_t modus) {
     VERSUCH(u, schneiden(daten, paket, modus));
     u.mass = kantenmass(u.netz);
-    Vorstufe v{std::move(u), {}, {}, runden, modus};
+    Vorstufe v{std::move(u), {}, {}, modus};
     v.optik = optiken_vermessen(v.umbau, paket);
     PRUEFE(gleichmaessig_verfeinern(v.umbau, v.optik, runden));
     v.haut_vorher = haut_vorher(v.umbau, paket);
@@ -308,7 +308,7 @@ Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> fertig_bauen(Vorstufe v,
                                                                     const rohre::Vorlage* vorlage) {
     auto& u = v.umbau;
     auto& optik = v.optik;
-    PRUEFE(am_budget_verfeinern(u, optik, v.runden, v.modus, budget));
+    PRUEFE(am_budget_verfeinern(u, optik, v.modus, budget));
     optiknormalen_setzen(u, optik);
     figur_geben(u, optik, figur);
     // Then relief, layer separation and its guard, tube template and edge

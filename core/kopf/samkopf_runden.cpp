@@ -267,11 +267,10 @@ Ergebnis<void> gleichmaessig_verfeinern(Umbau& u, Optikformen& o, std::uint32_t 
     return {};
 }
 
-Ergebnis<void> am_budget_verfeinern(Umbau& u, Optikformen& o, std::uint32_t runden, std::uint8_t modus,
-                                    std::uint32_t budget) {
+Ergebnis<void> am_budget_verfeinern(Umbau& u, Optikformen& o, std::uint8_t modus, std::uint32_t budget) {
     // The adaptive rounds leave up to 9000 triangles for the optics' passes.
     const std::uint32_t rundenbudget = o.optiken.empty() ? budget : budget >= 9000 ? budget - 9000 : 0;
-    for (std::uint64_t r = std::uint64_t{runden} + 1; modus == 2 && r <= std::uint64_t{runden} + 10; ++r) {
+    for (int runde = 0; modus == 2 && runde < 10; ++runde) {
         const std::uint32_t frei = rest(rundenbudget, u.netz.dreiecke.size());
         if (frei < 800) break;
         const auto kante = gesichtskanten(u.netz, o.gesicht);

@@ -104,7 +104,7 @@ TEST(Optikform, RundeNullRundetDenKragenDerDrittenLinse) {
         ASSERT_EQ(k.optik.rohre.size(), 2u);
         const auto& dritte = k.optik.optiken[2];
         ASSERT_TRUE(samkopf::gleichmaessig_verfeinern(k.u, k.optik, 0).has_value());
-        ASSERT_TRUE(samkopf::am_budget_verfeinern(k.u, k.optik, 0, modus, 0).has_value());
+        ASSERT_TRUE(samkopf::am_budget_verfeinern(k.u, k.optik, modus, 0).has_value());
         const auto& netz = k.u.netz;
         ASSERT_EQ(netz.punkte.size(), k.vorher.punkte.size());
         std::vector<float> radien;
@@ -149,7 +149,7 @@ TEST(Optikform, KopfBleibtNachDenRundenRund) {
         SCOPED_TRACE(int{modus});
         Kopf k(modus);
         ASSERT_TRUE(samkopf::gleichmaessig_verfeinern(k.u, k.optik, 1).has_value());
-        ASSERT_TRUE(samkopf::am_budget_verfeinern(k.u, k.optik, 1, modus, 20000).has_value());
+        ASSERT_TRUE(samkopf::am_budget_verfeinern(k.u, k.optik, modus, 20000).has_value());
         const auto& netz = k.u.netz;
         for (const auto& p : netz.punkte) {
             for (const float c : p) ASSERT_TRUE(std::isfinite(c));

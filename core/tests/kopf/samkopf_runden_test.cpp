@@ -172,7 +172,7 @@ samkopf::Umbau umbau_aus(const kit::NetzBau& bau) {
 samkopf::Ergebnis<void> verfeinern(samkopf::Umbau& u, samkopf::Optikformen& optik, std::uint32_t runden,
                                    std::uint8_t modus, std::uint32_t budget) {
     if (auto r = samkopf::gleichmaessig_verfeinern(u, optik, runden); !r) return r;
-    return samkopf::am_budget_verfeinern(u, optik, runden, modus, budget);
+    return samkopf::am_budget_verfeinern(u, optik, modus, budget);
 }
 
 // The most triangles on one point edge: 2 for a closed manifold.
