@@ -56,6 +56,11 @@ std::vector<std::uint8_t> oben_liste(const Umbau& u, const upkg::Paket& paket) {
     return oben;
 }
 
+// Material m by that list; an index past the materials reads the last entry.
+bool ist_oben(std::span<const std::uint8_t> oben, std::uint16_t m) {
+    return oben[std::min<std::size_t>(m, oben.size() - 1)] == 1;
+}
+
 }  // namespace
 
 naehe::Flaeche haut_vorher(const Umbau& u, const upkg::Paket& paket) {
@@ -65,7 +70,7 @@ naehe::Flaeche haut_vorher(const Umbau& u, const upkg::Paket& paket) {
     const auto& s = u.render.indizes;
     for (std::size_t k = u.schnitt.abschnitt; k < u.abschnitte.size(); ++k) {
         const auto& a = u.abschnitte[k];
-        if (oben[std::min(std::size_t{a.material}, oben.size() - 1)]) continue;
+        if (ist_oben(oben, a.material)) continue;
         std::uint32_t gezaehlt = 0;
         for (std::size_t i = std::size_t{a.erster_index} + 1; i + 1 < s.size() && gezaehlt < a.flaechenzahl; ++i) {
             const std::uint16_t e[3] = {s[i - 1], s[i], s[i + 1]};
@@ -85,7 +90,7 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, const naehe::Flaeche&
     auto& netz = u.netz;
     const auto n = static_cast<std::uint32_t>(netz.punkte.size());
     const auto liste = oben_liste(u, paket);
-    const auto oben = [&](std::uint16_t m) { return liste[std::min(std::size_t{m}, liste.size() - 1)] == 1; };
+    const auto oben = [&](std::uint16_t m) { return ist_oben(liste, m); };
 
     std::vector<naehe::Dreieck> jetzt;
     for (const auto& d : netz.dreiecke) {
