@@ -4,8 +4,6 @@
 // to it; and skin the outfit holds rigidly where the suit's jaw pulls at it
 // loses the jaw, so it does not open with the mouth.
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -52,7 +50,7 @@ bool nur(const Bindung& b, std::uint8_t knochen) {
 }
 
 std::optional<vektor::V3> geraet_punkt() {
-    const auto z = zahlen_aus("GERAET");
+    const auto z = schalter::kommazahlen("GERAET");
     if (z.size() != 3) return std::nullopt;
     return vektor::V3{z[0], z[1], z[2]};
 }
@@ -289,28 +287,6 @@ std::vector<std::vector<std::uint32_t>> ort_nachbarn(const Orte& orte,
         l.erase(std::ranges::unique(l).begin(), l.end());
     }
     return n;
-}
-
-std::vector<float> zahlen_aus(const char* name) {
-    std::vector<float> aus;
-    const auto wert = schalter::text(name);
-    if (!wert) return aus;
-    std::string_view rest = *wert;
-    while (true) {
-        const auto komma = rest.find(',');
-        auto stueck = rest.substr(0, komma);
-        while (!stueck.empty() && std::isspace(static_cast<unsigned char>(stueck.front()))) stueck.remove_prefix(1);
-        while (!stueck.empty() && std::isspace(static_cast<unsigned char>(stueck.back()))) stueck.remove_suffix(1);
-        // from_chars takes no leading plus.
-        if (stueck.starts_with('+') && stueck.size() > 1 && stueck[1] != '-' && stueck[1] != '+') stueck.remove_prefix(1);
-        float f = 0;
-        const char* ende = stueck.data() + stueck.size();
-        const auto [stelle, fehler] = std::from_chars(stueck.data(), ende, f, std::chars_format::general);
-        if (!stueck.empty() && fehler == std::errc{} && stelle == ende && std::isfinite(f)) aus.push_back(f);
-        if (komma == std::string_view::npos) break;
-        rest.remove_prefix(komma + 1);
-    }
-    return aus;
 }
 
 Ergebnis<void> geraete(Verpflanzung& v) {

@@ -37,7 +37,7 @@ std::string eintraege(const Verpflanzung& v, const Bindung& b, bool prozent) {
 }
 
 void kasten_zeigen(const Verpflanzung& v, std::span<const std::uint8_t> gewaehlt) {
-    const auto z = zahlen_aus("KETTE_KASTEN");
+    const auto z = schalter::kommazahlen("KETTE_KASTEN");
     if (z.size() != 6) return;
     const auto& punkte = v.haut.haut_punkte;
     for (std::size_t j = 0; j < punkte.size(); ++j) {

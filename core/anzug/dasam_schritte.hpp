@@ -261,9 +261,6 @@ std::vector<std::vector<std::uint32_t>> ort_nachbarn(const Orte& orte,
 std::string bindung_text(const Bindung& b);
 // Squared distance in double precision.
 double quadratabstand(const vektor::V3& a, const vektor::V3& b);
-// A switch's comma-separated decimal numbers, pieces trimmed of white space;
-// pieces that do not parse (or are not finite) are dropped.
-std::vector<float> zahlen_aus(const char* name);
 // Step 7: suit gadget bones dropped from skin the outfit binds only to wide
 // bones, the bone statistics, device candidates and representatives.
 Ergebnis<void> knochenstreuung(Verpflanzung& v);

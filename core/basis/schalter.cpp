@@ -1,5 +1,6 @@
 #include "basis/schalter.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -52,20 +53,41 @@ std::uint32_t zahl(const char* name, std::uint32_t standard) {
     return static_cast<std::uint32_t>(n);
 }
 
+std::optional<float> als_kommazahl(std::string_view wort) {
+    // One sign at most: from_chars takes a minus itself but no plus.
+    if (wort.starts_with('+')) {
+        wort.remove_prefix(1);
+        if (wort.starts_with('+') || wort.starts_with('-')) return std::nullopt;
+    }
+    float f = 0;
+    const char* ende = wort.data() + wort.size();
+    const auto [stelle, fehler] = std::from_chars(wort.data(), ende, f, std::chars_format::general);
+    if (fehler != std::errc{} || stelle != ende) return std::nullopt;
+    return f;
+}
+
 float kommazahl(const char* name, float standard) {
     const auto wert = text(name);
     if (!wert) return standard;
-    std::string_view ziffern = *wert;
-    // One sign at most: from_chars takes a minus itself but no plus.
-    if (ziffern.starts_with('+')) {
-        ziffern.remove_prefix(1);
-        if (ziffern.starts_with('+') || ziffern.starts_with('-')) return standard;
+    const auto f = als_kommazahl(*wert);
+    return f && std::isfinite(*f) ? *f : standard;
+}
+
+std::vector<float> kommazahlen(const char* name) {
+    std::vector<float> aus;
+    const auto wert = text(name);
+    if (!wert) return aus;
+    std::string_view rest = *wert;
+    while (true) {
+        const auto komma = rest.find(',');
+        auto stueck = rest.substr(0, komma);
+        while (!stueck.empty() && std::isspace(static_cast<unsigned char>(stueck.front()))) stueck.remove_prefix(1);
+        while (!stueck.empty() && std::isspace(static_cast<unsigned char>(stueck.back()))) stueck.remove_suffix(1);
+        if (const auto f = als_kommazahl(stueck)) aus.push_back(*f);
+        if (komma == std::string_view::npos) break;
+        rest.remove_prefix(komma + 1);
     }
-    float f = 0;
-    const char* ende = ziffern.data() + ziffern.size();
-    const auto [stelle, fehler] = std::from_chars(ziffern.data(), ende, f, std::chars_format::general);
-    if (fehler != std::errc{} || stelle != ende || !std::isfinite(f)) return standard;
-    return f;
+    return aus;
 }
 
 }  // namespace schalter

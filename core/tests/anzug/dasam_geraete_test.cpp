@@ -299,6 +299,7 @@ TEST(Geraete, ZeigepunktNurMitDreiZahlen) {
              {" 1 , 2 ,x, 3", "GERAET V0 (1.00,2.00,3.00) am_da 128/255 am_ct 125/255 bindung [(0, 130), (3, 125)]\n"},
              {"1,2", ""},
              {"1,2,3,4", ""},
+             {"1,2,inf,3", ""},  // four numbers: the infinity counts
              {"1,2,3.4", ""}}) {
         Verpflanzung v = zustand(paket, haut, b);
         geraet_anlegen(v);

@@ -129,6 +129,12 @@ TEST(Kopfkette, Ausgaben) {
               "ZEUGEN (  0.5,  0.5,  0.5) lokal  20.0 dist  3.0 ->2f [B Head:78%, B Spine:22%]\n"
               "ZEUGEN (  1.0,  1.0,  1.0) lokal   1.5 dist  0.2      [B Spine:100%]\n"
               "ZEUGEN (  0.0,  0.0,  0.0) lokal  20.0 dist  0.5      [B Spine1:50%, ?:50%]\n");
+    // Infinite bounds read as numbers: the box holds every skin vertex.
+    EXPECT_EQ(lauf("-inf,-inf,-inf,inf,inf,+inf", std::nullopt),
+              "ZEUGEN (  0.5,  0.5,  0.5) lokal  20.0 dist  3.0 ->2f [B Head:78%, B Spine:22%]\n"
+              "ZEUGEN (  1.0,  1.0,  1.0) lokal   1.5 dist  0.2      [B Spine:100%]\n"
+              "ZEUGEN (  2.0,  0.0,  0.0) lokal  20.0 dist  3.0 ->2f [B Neck:100%]\n"
+              "ZEUGEN (  0.0,  0.0,  0.0) lokal  20.0 dist  0.5      [B Spine1:50%, ?:50%]\n");
     EXPECT_EQ(lauf("0,0,0,1,1", std::nullopt), "");
     EXPECT_EQ(lauf("0,0,0,1,1,1,1", std::nullopt), "");
     EXPECT_EQ(lauf(std::nullopt, "1"),

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "kit/umgebung.hpp"
 
 namespace {
@@ -79,6 +82,32 @@ TEST(Schalter, KommazahlNurEndlichUndGanz) {
         const kit::Umgebung u("KV_SCHALTER_PROBE", f.wert);
         EXPECT_EQ(schalter::kommazahl("KV_SCHALTER_PROBE", 0.16f), f.erwartet) << f.wert.value_or("(nicht gesetzt)");
     }
+}
+
+// The number lists of the box and point switches: pieces trimmed, a piece
+// that is not one number dropped, infinities and NaN kept as numbers.
+TEST(Schalter, KommazahlenStueckFuerStueck) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Fall {
+        std::optional<std::string> wert;
+        std::vector<float> erwartet;
+    };
+    const Fall faelle[] = {
+        {std::nullopt, {}},
+        {"", {}},
+        {" 1 ,\t-2.5, +3 ", {1, -2.5f, 3}},
+        {"-inf,+INF,infinity", {-inf, inf, inf}},
+        {"1,,x,2 3,1e99,++1,0x10,4", {1, 4}},  // empty, word, two numbers, out of range, two signs, hex
+        {"1,2,", {1, 2}},
+    };
+    for (const auto& f : faelle) {
+        const kit::Umgebung u("KV_SCHALTER_PROBE", f.wert);
+        EXPECT_EQ(schalter::kommazahlen("KV_SCHALTER_PROBE"), f.erwartet) << f.wert.value_or("(nicht gesetzt)");
+    }
+    const kit::Umgebung u("KV_SCHALTER_PROBE", "nan, 1");
+    const auto z = schalter::kommazahlen("KV_SCHALTER_PROBE");
+    ASSERT_EQ(z.size(), 2u);
+    EXPECT_TRUE(std::isnan(z[0]));
 }
 
 }  // namespace
