@@ -60,12 +60,15 @@ bool am_punkt(const std::optional<vektor::V3>& d, const vektor::V3& p) {
            std::fabs(p[2] - (*d)[2]) < 0.4f;
 }
 
-std::uint8_t da_gewicht(const skelett::RenderVertex& p, std::uint8_t knochen) {
+// Uncapped, like da_summe: the partner's share is this over that, so bytes of
+// a skin that sum above 255 still give the partner all of a vertex it holds
+// alone.
+std::uint32_t da_gewicht(const skelett::RenderVertex& p, std::uint8_t knochen) {
     std::uint32_t w = 0;
     for (int k = 0; k < 4; ++k) {
         if (p.knochen[k] == knochen) w += p.gewichte[k];
     }
-    return static_cast<std::uint8_t>(std::min<std::uint32_t>(w, 255));
+    return w;
 }
 
 std::uint32_t da_summe(const skelett::RenderVertex& p) {

@@ -195,26 +195,31 @@ TEST(Geraete, PaarungUndAnteile) {
     dasam::DaHaut haut;
     // 0: DA share 128/255 and 126 inherited (2 off, stays); 1: 125 (3 off,
     // set to 128); 2: only on the device, DA share 0: freed, takes the
-    // binding of donor 3 (nearer than 4).
+    // binding of donor 3 (nearer than 4); 5: own bytes 200 and 100 both on
+    // the partner, 300 of 300: the whole vertex goes to the device (a partner
+    // sum cut at 255 would give 217 of 255).
     for (const vektor::V3 p : {vektor::V3{0, 0, 0}, vektor::V3{1, 0, 0}, vektor::V3{2, 0, 0}, vektor::V3{2, 1, 0},
-                               vektor::V3{2, 3, 0}}) {
+                               vektor::V3{2, 3, 0}, vektor::V3{0, -5, 0}}) {
         haut.haut_punkte.push_back(punkt(p, {DA_BRILLE, DA_ANDERS}, {128, 127}));
     }
     haut.haut_punkte[2].gewichte = {0, 255};
     // The donors carry no own weight: left alone.
     haut.haut_punkte[3].gewichte = haut.haut_punkte[4].gewichte = {0, 0};
+    haut.haut_punkte[5].knochen = {DA_BRILLE, DA_BRILLE};
+    haut.haut_punkte[5].gewichte = {200, 100};
     const std::vector<Bindung> b{{{BRILLE, 126}, {0, 129}}, {{0, 130}, {BRILLE, 125}}, {{BRILLE, 255}},
-                                 {{1, 200}, {2, 55}},      {{2, 255}}};
+                                 {{1, 200}, {2, 55}},      {{2, 255}},                 {{0, 155}, {BRILLE, 100}}};
     Verpflanzung v = zustand(paket, haut, b);
     geraet_anlegen(v);
     ASSERT_TRUE(dasam::geraete(v));
-    EXPECT_EQ(v.bericht.zeilen, std::vector<std::string>{"  Starres Geraet [3] BF NVGoggles <-> DA Nr 60: 1 Punkte auf "
+    EXPECT_EQ(v.bericht.zeilen, std::vector<std::string>{"  Starres Geraet [3] BF NVGoggles <-> DA Nr 60: 2 Punkte auf "
                                                          "DAs Anteil gesetzt, 1 vom Streugewicht befreit"});
     EXPECT_EQ(v.geraet_kandidaten, std::vector<std::uint8_t>{DA_ANDERS});
     EXPECT_EQ(v.haut_bindung[0], b[0]);
     EXPECT_EQ(v.haut_bindung[1], (Bindung{{BRILLE, 128}, {0, 127}}));
     EXPECT_EQ(v.haut_bindung[2], b[3]);
     EXPECT_EQ(v.haut_bindung[3], b[3]);
+    EXPECT_EQ(v.haut_bindung[5], (Bindung{{BRILLE, 255}}));
 }
 
 TEST(Geraete, WerPartnerWird) {
