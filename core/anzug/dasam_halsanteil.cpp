@@ -175,7 +175,12 @@ void eigenen_hals_herstellen(Verpflanzung& v) {
         const float f = kleinster[v.orte.ort_index[j]];
         const auto gesamt = summe(b);
         if (!(f > 0) || gesamt == 0) continue;
-        // Straight from each trunk bone to the neck: the total stays.
+        // Straight from each trunk bone to the neck: the total stays. Setting
+        // a trunk bone's share instead would rescale the others, the neck
+        // among them, and adding the moved weight to the neck after that
+        // would count it twice: Spine2 150 and Neck 105 at 0.784 would end
+        // with all 255 on the neck, and a head share of 50 beside the neck
+        // (Spine2 150, Neck 55) would vanish when the whole trunk moves.
         std::uint32_t bewegt = 0;
         for (auto& e : b) {
             if (!ist_rumpf[e.knochen]) continue;

@@ -61,11 +61,17 @@ TEST(Halsanteil, AufDasMass) {
 
 // Own bone 70's heavy box holds "B Neck" alone, 71's holds the neck and the
 // head: 70 is the one donor. A place moves the smallest donor fraction of
-// its vertices' trunk weight straight to the neck.
+// its vertices' trunk weight straight to the neck, so every other entry keeps
+// its weight and the total stays 255. Setting the trunk share first would
+// hand the freed weight to the other entries, the neck among them, and the
+// moved weight added to the neck after that would count twice: vertex 0
+// would end with all 255 on the neck, vertex 11 would lose its head share.
 TEST(Halsanteil, EigenerHals) {
     const upkg::Paket paket;
     const std::vector<kit::Hautprobe> h = {
+        // Fraction 200 / 255 = 0.784: 150 * 0.784 = 117.6, 118 of Spine2 move.
         {{-1, -1, 38}, {70, 72, 0, 0}, {200, 55, 0, 0}, {{SPINE2, 150}, {NECK, 105}}},
+        // Fraction 1: both trunk bones move wholly, the head keeps its 55.
         auf({1, 1, 42}, 70, {{SPINE2, 100}, {POUCH, 100}, {HEAD, 55}}),
         // Fraction 0.4: a trunk weight of 1 moves nothing, 100 moves 40.
         {{0, -1, 39}, {70, 72, 0, 0}, {102, 153, 0, 0}, {{NECK, 254}, {SPINE, 1}}},
@@ -79,6 +85,9 @@ TEST(Halsanteil, EigenerHals) {
         auf({0, 4, 41}, 70, {{SPINE, 255}}),  // locked
         auf({-1, -1, 39}, 71, {{HEAD, 255}}),
         auf({1, 1, 51}, 71, {{HEAD, 255}}),
+        // Fraction 1 beside a neck entry: the 150 join the neck's 55, the
+        // head's 50 stay.
+        auf({1, 0, 40}, 70, {{SPINE2, 150}, {NECK, 55}, {HEAD, 50}}),
     };
     const auto haut_h = kit::probenhaut(h);
     Verpflanzung v = zustand(paket, haut_h, h);
@@ -89,11 +98,13 @@ TEST(Halsanteil, EigenerHals) {
     EXPECT_EQ(v.haut_bindung[2], h[2].bindung);
     EXPECT_EQ(v.haut_bindung[3], (Bindung{{NECK, 195}, {SPINE, 60}}));
     EXPECT_EQ(v.haut_bindung[6], (Bindung{{NECK, 255}}));
+    EXPECT_EQ(v.haut_bindung[11], (Bindung{{NECK, 205}, {HEAD, 50}}));
     for (std::size_t j : {4, 5, 7, 8, 9, 10}) EXPECT_EQ(v.haut_bindung[j], h[j].bindung) << j;
     for (const auto& b : v.haut_bindung) EXPECT_EQ(dasam::summe(b), 255u);
+    // The mean moved fraction: (118 + 200 + 40 + 255 + 150) / 255 over 5.
     EXPECT_EQ(v.bericht.zeilen,
-              std::vector<std::string>{"  DAs eigener Hals wiederhergestellt (1 Spenderknochen): 4 Punkte, im Mittel "
-                                       "60.09804 % Rumpf -> B Neck, bei x -1.0..1.0, y -1.0..2.0, z 38.0..42.0"});
+              std::vector<std::string>{"  DAs eigener Hals wiederhergestellt (1 Spenderknochen): 5 Punkte, im Mittel "
+                                       "59.84314 % Rumpf -> B Neck, bei x -1.0..1.0, y -1.0..2.0, z 38.0..42.0"});
 
     // Without "B Neck" nothing moves.
     Verpflanzung w = zustand(paket, haut_h, h);

@@ -160,11 +160,15 @@ TEST_F(Hals, OhneEigenenHals) {
     EXPECT_TRUE(v.bericht.zeilen.empty());
 }
 
-// Steps 12 to 14 on the kit's suit with a neck and its skin, mouth closed
-// and open: the rigid-piece smoothing, the holster shell, the neck
-// take-over and (mouth closed) the chin each write their line; locked vertices untouched,
-// no binding empty, every bone a suit bone, offsets finite, the same bits on
-// every build; the step list runs them in this order.
+// Steps 11 to 14 on the kit's suit with a neck and its skin, mouth closed
+// and open: the neck share (the face and the outfit neck's second row), the
+// outfit's own neck (its lowest row, Spine2 122, Neck 111, Head 21 of 254,
+// moves the 122 to the neck and keeps the head's 21: 48 % of 254), the face
+// restore (mouth closed), the rigid-piece smoothing, the holster shell, the
+// neck take-over and (mouth closed) the chin each write their line; locked
+// vertices untouched, no binding empty, every bone a suit bone, offsets
+// finite, the same bits on every build; the step list runs them in this
+// order.
 TEST(Schritte, SaumBisHalszone) {
     const kit::Anzug a(kit::gesicht_paket(kit::hals_ct()));
     const std::vector<std::pair<std::uint16_t, std::string>> leuchten{{1, "Glow"}};
@@ -175,7 +179,9 @@ TEST(Schritte, SaumBisHalszone) {
         Verpflanzung v(a.objekt, a.paket, haut);
         v.mund = a.export_daten("SamA");
         v.leuchten = leuchten;
-        ASSERT_TRUE(dasam::bis_schritt(v, 11));
+        ASSERT_TRUE(dasam::bis_schritt(v, 10));
+        const auto zeilen10 = v.bericht.zeilen.size();
+        ASSERT_TRUE(dasam::halsanteil_und_gesicht(v));
         const auto nach11 = v.haut_bindung;
         const auto zeilen11 = v.bericht.zeilen.size();
         ASSERT_TRUE(dasam::saum(v));
@@ -184,19 +190,24 @@ TEST(Schritte, SaumBisHalszone) {
         ASSERT_TRUE(dasam::halszone(v));
 
         std::vector<std::string> zeilen{
+            "  Halsanteil auf DAs Mass gebracht: 11 Punkte bei x -4.0..10.0, y 1.0..4.0, z 44.0..60.0",
+            "  DAs eigener Hals wiederhergestellt (1 Spenderknochen): 5 Punkte, im Mittel 48.031498 % Rumpf -> B "
+            "Neck, bei x -4.0..4.0, y 1.0..1.0, z 58.0..58.0"};
+        if (!offen) zeilen.push_back("  2g fuer das bedeckte Gesicht zurueckgenommen: 48 Punkte");
+        zeilen.insert(zeilen.end(), {
             offen ? "  Stufen im starren Stueck geglaettet: 71 Punkte bei x 5.0..25.0, y 4.0..4.0, z 36.0..48.0"
                   : "  Stufen im starren Stueck geglaettet: 63 Punkte bei x 5.0..25.0, y 4.0..4.0, z 36.0..48.0",
             "  Holsterschale nach aussen: 12 Punkte, hoechstens 1.00 bei x -21.5..-18.5, y 2.0..2.0, z 2.0..6.0",
             std::string("  Halsgebiet aus DAs eigener Bindung uebernommen: 25 Punkte ganz, 5 am Rand gemischt, bei x "
                         "-4.0..4.0, y 1.0..5.0, z 56.0..66.0 [Nr90->B Neck, Nr91->") +
-                (offen ? "BF BtmMouth]" : "BF Jaw]")};
+                (offen ? "BF BtmMouth]" : "BF Jaw]")});
         // With the mouth open the chin's own bone is matched to "BF BtmMouth":
         // no skin is rigid on the jaw.
         if (!offen)
             zeilen.push_back(
                 "  Kinn folgt dem Kiefer: 15 Punkte (DA starr am Mundboden) von Hals/Rumpf befreit, im Mittel "
                 "20 % umgehaengt, bei x -4.0..4.0, y 5.0..5.0, z 52.0..56.0");
-        EXPECT_EQ(std::vector(v.bericht.zeilen.begin() + static_cast<std::ptrdiff_t>(zeilen11), v.bericht.zeilen.end()),
+        EXPECT_EQ(std::vector(v.bericht.zeilen.begin() + static_cast<std::ptrdiff_t>(zeilen10), v.bericht.zeilen.end()),
                   zeilen);
         ASSERT_EQ(v.holster_versatz.size(), haut.haut_punkte.size());
         ASSERT_EQ(v.ort_bindung.size(), v.orte.erster.size());
