@@ -80,7 +80,7 @@ TEST(TaucherEinbau, SamBImSwatAnzugLiestSichUndGehtZurueck) {
     // none), which are bound through its palette.
     const Bytes neu = spiel.eintrag(kit::SAMPAKET);
     // The same bits on every build.
-    EXPECT_EQ(kit::fingerabdruck(neu), 18251489866989234817ull) << kit::fingerabdruck(neu);
+    EXPECT_EQ(kit::fingerabdruck(neu), 7094483204410689872ull) << kit::fingerabdruck(neu);
     const Anzug vorher(sam), nachher(neu);
     const auto render = skelett::finde_render(nachher.daten, nachher.mesh);
     ASSERT_TRUE(render);

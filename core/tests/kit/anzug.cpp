@@ -119,12 +119,16 @@ dasam::DaHaut haut_beispiel() {
 
 namespace {
 
-// Triangles as one strip: each joined to the last by two repeated indices,
-// so no window between them draws.
+// Triangles as one strip: each joined to the last by repeated indices, so
+// no window between them draws, and starting at an even offset, so each
+// decodes in its own winding.
 std::vector<std::uint16_t> als_band(const std::vector<std::array<std::uint16_t, 3>>& dreiecke) {
     std::vector<std::uint16_t> band;
     for (const auto& d : dreiecke) {
-        if (!band.empty()) band.insert(band.end(), {band.back(), d[0]});
+        if (!band.empty()) {
+            band.insert(band.end(), {band.back(), d[0]});
+            if (band.size() % 2 == 1) band.push_back(d[0]);
+        }
         band.insert(band.end(), d.begin(), d.end());
     }
     return band;
@@ -154,7 +158,9 @@ void abschnitt_anhaengen(SkelettBau& b, std::uint16_t material, std::uint16_t vo
         b.punkte.push_back(b.vertices[i].position);
         b.wedges.push_back({0, 0, static_cast<std::uint16_t>(i)});
     }
-    for (int f = 0; f < 2; ++f) b.flaechen.push_back({{0, 1, 2}, material});
+    // One face per triangle (wedge i is render vertex i), so the record
+    // counts what the strip draws.
+    for (const auto& d : dreiecke) b.flaechen.push_back({d, material});
 }
 
 constexpr vektor::V3 kAugeLinks{12, 2, 52}, kAugeRechts{18, 2, 52};

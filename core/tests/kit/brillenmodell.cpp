@@ -52,7 +52,8 @@ void rohr(Obj& obj, const Brillenrohr& r) {
         }
     }
     // The annulus between the outer ring and an inner ring of another
-    // count, stitched in order of angle: segmente + innen triangles.
+    // count, stitched in order of angle: segmente + innen triangles, wound
+    // with the wall, which runs the outer ring the other way.
     const auto innen = kreis(obj, r, 0.6f * r.radius, r.innen, 0.0f);
     const auto& aussen = ringe[0];
     std::uint32_t i = 0;
@@ -60,10 +61,10 @@ void rohr(Obj& obj, const Brillenrohr& r) {
     while (i < n || j < r.innen) {
         // Compared as fractions of a turn: (i + 1) / n <= (j + 1) / innen.
         if (j == r.innen || (i < n && (i + 1) * r.innen <= (j + 1) * n)) {
-            obj.dreieck(aussen[i % n], aussen[(i + 1) % n], innen[j % r.innen]);
+            obj.dreieck(aussen[(i + 1) % n], aussen[i % n], innen[j % r.innen]);
             ++i;
         } else {
-            obj.dreieck(aussen[i % n], innen[(j + 1) % r.innen], innen[j % r.innen]);
+            obj.dreieck(aussen[i % n], innen[j % r.innen], innen[(j + 1) % r.innen]);
             ++j;
         }
     }

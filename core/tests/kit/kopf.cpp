@@ -222,7 +222,8 @@ void da_brille(Kopfbau& k, Shader&& shader) {
     k.gitter([&](float s, float t) { return bogenpunkt(-32 + 24 * s, 60 + 60 * t, r); }, 3, 6, 0, 0.375f, 0, 0.375f);
     k.gitter([&](float s, float t) { return bogenpunkt(8 + 24 * s, 60 + 60 * t, r); }, 3, 6, 0, 0.375f, 0, 0.375f);
     // Right-angle fold on the strap's end edge a 0..8, dipping below 62, and
-    // two triangles behind it; the last lies wholly above 62.
+    // two triangles behind it; the last lies wholly above 62. All three are
+    // wound with the strap, each running its shared edge against the last.
     const vektor::V3 n = aussen(mitte(0, 8));
     const auto e0 = k.vertex(ende(0), 0.1f, 0.1f);
     const auto e1 = k.vertex(ende(8), 0.2f, 0.1f);
@@ -230,8 +231,8 @@ void da_brille(Kopfbau& k, Shader&& shader) {
     const auto s = k.vertex(vektor::plus(weg(ende(8), n, 1.5f), {0, 0, 0.6f}), 0.2f, 0.2f);
     const auto q = k.vertex(vektor::plus(weg(ende(8), n, 0.5f), {0, 0, 1.0f}), 0.2f, 0.15f);
     k.reihe({e0, e1, t});
-    k.reihe({e1, t, s});
-    k.reihe({e1, s, q});
+    k.reihe({t, e1, s});
+    k.reihe({s, e1, q});
     // The strap clip continued in its own plane, below 62.
     const vektor::V3 n2 = aussen(mitte(-8, 0));
     const auto c0 = k.vertex(ende(-8), 0.1f, 0.1f);

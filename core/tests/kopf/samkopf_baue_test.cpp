@@ -363,10 +363,10 @@ TEST(Baue, MitReliefUndAllenStufen) {
         // The buckle's 24 vertices are out there from the start; without skin
         // in the rebuild the strap ring stays 0.3 behind it.
         {0, {"Rohr", "Kuppel", "Rohr", "Kuppel", "Stirnfase:", "Stirnfase:", "176", "Schnauze:", "Fasen:"}, 24,
-         2140871833200716830ull},
+         5579621880542977135ull},
         {1, {"Rohr", "Kuppel", "Rohr", "Kuppel", "Stirnfase:", "Stirnfase:", "176", "Schnauze:", "Fasen:"}, 24,
-         2140871833200716830ull},
-        {2, relief_zeilen, 42, 16519894033396640773ull},
+         5579621880542977135ull},
+        {2, relief_zeilen, 42, 14976705766971544624ull},
     };
     for (const auto& f : faelle) {
         const auto r = samkopf::baue(kp.daten, kp.paket, 0, f.modus, 0, &relief, 0, &*vorlage);

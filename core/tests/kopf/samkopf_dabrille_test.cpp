@@ -222,8 +222,8 @@ TEST(BrilleDaEinsetzen, BerichtUndGleicheBits) {
     ASSERT_TRUE(r.has_value()) << r.error();
     EXPECT_EQ(r->second,
               "DA-Brille in BrillePlastic + LinseGlow (72 + 24 alte Dreiecke ersetzt), Vertices 310 -> 391, Band 626 -> "
-              "491, 40 Riemenpunkte aus der Haut");
-    EXPECT_EQ(kit::fingerabdruck(r->first), 0x2cdb60bc3cbc230full) << std::hex << kit::fingerabdruck(r->first);
+              "487, 40 Riemenpunkte aus der Haut");
+    EXPECT_EQ(kit::fingerabdruck(r->first), 0x5ca488cab227f7a7ull) << std::hex << kit::fingerabdruck(r->first);
 }
 
 // ---- Seat and UVs on a small mesh ----

@@ -1,0 +1,83 @@
+// The kit's own promises about the meshes it builds: every section record
+// counts the triangles its strip draws, and no mesh, skin or goggle model
+// runs an edge twice in one direction. A fixture that breaks them would
+// hide a builder's winding or counting fault behind its own.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "formate/objio.hpp"
+#include "kit/anzug.hpp"
+#include "kit/brillenmodell.hpp"
+#include "kit/kopf.hpp"
+#include "kit/umlauf.hpp"
+
+namespace {
+
+TEST(Kit, MeshesZaehlenUndWickelnWieIhreBaender) {
+    struct Fall {
+        std::string name;
+        std::function<kit::SkelettBau()> bau;
+    };
+    const auto kopf = [](kit::KopfArt art) {
+        return [art] {
+            kit::PaketBauer p = kit::PaketBauer::layout_b();
+            return kit::kopf(p, art);
+        };
+    };
+    const std::vector<Fall> faelle{
+        {"Anzug", kit::anzug_ct},
+        {"Gesicht", kit::gesicht_ct},
+        {"Mundmodell", kit::mund_modell},
+        {"Geraete", kit::geraet_ct},
+        {"Leuchten", kit::leucht_ct},
+        {"Hals", kit::hals_ct},
+        {"Kopf", kopf(kit::KopfArt::normal)},
+        {"Kopf mit Visage", kopf(kit::KopfArt::visage)},
+        {"Kopf mit grosser Brille", kopf(kit::KopfArt::brille_ueber_haelfte)},
+        {"Kopf mit Relief", kopf(kit::KopfArt::relief)},
+        {"Kopf fuer die DA-Brille", kopf(kit::KopfArt::da_brille)},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        kit::SkelettBau b = f.bau();
+        // One material reference per section the faces name, so every
+        // record is found.
+        std::size_t materialien = 0;
+        for (const auto& fl : b.flaechen) materialien = std::max<std::size_t>(materialien, fl.material + 1u);
+        b.materialien.assign(materialien, -1);
+        const auto o = b.baue();
+        EXPECT_EQ(kit::baender_pruefen(o.daten, o.namen), std::nullopt);
+    }
+}
+
+TEST(Kit, HaeuteUndBrillenmodellWickelnEinheitlich) {
+    const auto lagen = [](const dasam::DaHaut& h) {
+        std::vector<kit::Lagedreieck> d;
+        for (const auto& t : h.haut_dreiecke) {
+            d.push_back({h.haut_punkte[t[0]].position, h.haut_punkte[t[1]].position, h.haut_punkte[t[2]].position});
+        }
+        return d;
+    };
+    for (const bool offen : {false, true}) {
+        SCOPED_TRACE(offen);
+        EXPECT_EQ(kit::gleichlaeufig(lagen(kit::gesicht_haut(offen))), 0u);
+        EXPECT_EQ(kit::gleichlaeufig(lagen(kit::geraet_haut(offen))), 0u);
+        EXPECT_EQ(kit::gleichlaeufig(lagen(kit::hals_haut(offen))), 0u);
+    }
+    EXPECT_EQ(kit::gleichlaeufig(lagen(kit::haut_beispiel())), 0u);
+
+    const auto obj = objio::lese_obj(kit::brillen_obj(kit::brillenmodell()));
+    ASSERT_TRUE(obj);
+    std::vector<kit::Lagedreieck> modell;
+    for (const auto& d : obj->dreiecke) {
+        kit::Lagedreieck t;
+        for (int i = 0; i < 3; ++i) t[i] = obj->positionen[d[i].position];
+        modell.push_back(t);
+    }
+    EXPECT_EQ(kit::gleichlaeufig(modell), 0u);
+}
+
+}  // namespace
