@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "anzug/dasam_schritte.hpp"
 #include "kit/anzug.hpp"
@@ -116,26 +117,40 @@ TEST(Abschnittswahl, BesteDeckung) {
 
 // A fan: the middle triangle (0, 1, 2) and three neighbours, one on each
 // of its edges, whose outer corners hang on Y alone and so choose "Arme".
-// The middle one covers (0.9, 0.9) in "Rumpf" and (0.89, 0.89) in "Arme"
-// and follows its neighbours; at (0.889, 0.889) it stays; as a glow
-// triangle it never moves.
+// Each row gives the middle corners' bindings (1000 in all): the middle
+// triangle takes "Rumpf" and follows its neighbours when "Arme" costs at
+// most 0.01 of its s1 and 0.02 of its s2; as a glow triangle it never moves.
 TEST(Abschnittswahl, Nachbarn) {
     const std::vector<kit::Probenabschnitt> abschnitte = {{"Rumpf", {Z, X}}, {"Arme", {Z, Y}}, {"Glow", {Z, X}},
                                                           {"SamEye", {Z, X, W}}};
     const auto mitte = [](std::uint16_t y) {
         return Bindung{{Z, 880}, {W, static_cast<std::uint16_t>(100 - y)}, {X, 20}, {Y, y}};
     };
-    const auto lauf = [&](std::uint16_t y, std::uint16_t klasse) {
-        const Stand s({bei({0, 0, 0}, mitte(y)), bei({2, 0, 0}, mitte(y)), bei({1, 0, 2}, mitte(y)),
+    const auto lauf = [&](const std::array<Bindung, 3>& m, std::uint16_t klasse) {
+        const Stand s({bei({0, 0, 0}, m[0]), bei({2, 0, 0}, m[1]), bei({1, 0, 2}, m[2]),
                        bei({1, 0, -2}, {{Y, 255}}), bei({2, 0, 2}, {{Y, 255}}), bei({0, 0, 2}, {{Y, 255}})},
                       {{0, 1, 2, klasse}, {1, 0, 3, 0}, {2, 1, 4, 0}, {0, 2, 5, 0}}, {"Arme", "Rumpf"}, {{1, "Glow"}});
         Verpflanzung v = s.zustand(abschnitte);
         EXPECT_TRUE(dasam::abschnitte_waehlen(v));
         return v.dreieck_abschnitt;
     };
-    EXPECT_EQ(lauf(10, 0), (std::vector<std::uint32_t>{1, 1, 1, 1}));
-    EXPECT_EQ(lauf(9, 0), (std::vector<std::uint32_t>{0, 1, 1, 1}));
-    EXPECT_EQ(lauf(10, 1), (std::vector<std::uint32_t>{2, 1, 1, 1}));
+    // Rumpf 850 and Arme 845 on the first corner, 1000 and 980 on the others.
+    const Bindung knapp{{Z, 800}, {W, 105}, {X, 50}, {Y, 45}}, voll{{Z, 980}, {X, 20}};
+    const struct {
+        const char* warum;
+        std::array<Bindung, 3> ecken;
+        std::uint16_t klasse;
+        std::uint32_t mitte;
+    } faelle[] = {
+        {"Rumpf (0.9, 0.9), Arme (0.89, 0.89): follows", {mitte(10), mitte(10), mitte(10)}, 0, 1},
+        {"Arme (0.889, 0.889): s1 too low, stays", {mitte(9), mitte(9), mitte(9)}, 0, 0},
+        {"Arme (0.885, 0.895): s1 0.015 lower, stays", {mitte(5), mitte(20), mitte(20)}, 0, 0},
+        {"Rumpf (0.85, 0.95), Arme (0.845, 0.935): s2 0.015 lower, follows", {knapp, voll, voll}, 0, 1},
+        {"a glow triangle", {mitte(10), mitte(10), mitte(10)}, 1, 2},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(lauf(f.ecken, f.klasse), (std::vector<std::uint32_t>{f.mitte, 1, 1, 1})) << f.warum;
+    }
 
     // An eye triangle with two "Arme" neighbours on one edge stays in the
     // eye section; unlocked it would follow them.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "anzug/dasam_schritte.hpp"
+#include "basis/text.hpp"
 #include "kit/anzug.hpp"
 #include "kit/umgebung.hpp"
 
@@ -106,19 +107,26 @@ TEST(Augen, GesichtAugaepfel) {
     }
 }
 
+// A skin of vertices wholly on own bone 20, at the given points.
+dasam::DaHaut starr(std::span<const vektor::V3> punkte) {
+    dasam::DaHaut haut;
+    for (const auto& p : punkte) haut.haut_punkte.push_back(kit::anzugpunkt(p, {20, 0, 0, 0}, {255, 0, 0, 0}));
+    return haut;
+}
+
+// Eight corners of a box around `mitte`, half sizes h, on own bone 20.
+dasam::DaHaut kiste(vektor::V3 mitte, vektor::V3 h, std::size_t zahl) {
+    std::vector<vektor::V3> punkte;
+    for (std::size_t i = 0; i < zahl; ++i) {
+        punkte.push_back({mitte[0] + (i & 1 ? h[0] : -h[0]), mitte[1] + (i & 2 ? h[1] : -h[1]),
+                          mitte[2] + (i & 4 ? h[2] : -h[2])});
+    }
+    return starr(punkte);
+}
+
 // Rigid groups around the left eye: which become eyeballs.
 TEST(Augen, WelcheGruppenAugaepfelSind) {
     const Anzug a(kit::gesicht_paket());
-    // Eight corners of a box around `mitte`, half sizes h.
-    const auto kiste = [](vektor::V3 mitte, vektor::V3 h, std::size_t zahl) {
-        dasam::DaHaut haut;
-        for (std::size_t i = 0; i < zahl; ++i) {
-            const vektor::V3 p{mitte[0] + (i & 1 ? h[0] : -h[0]), mitte[1] + (i & 2 ? h[1] : -h[1]),
-                               mitte[2] + (i & 4 ? h[2] : -h[2])};
-            haut.haut_punkte.push_back(kit::anzugpunkt(p, {20, 0, 0, 0}, {255, 0, 0, 0}));
-        }
-        return haut;
-    };
     auto gemischt = kiste({12, 2.2f, 52}, {0.25f, 0.25f, 0.25f}, 8);
     gemischt.haut_punkte.push_back(kit::anzugpunkt({30, 0, 30}, {20, 9, 0, 0}, {200, 55, 0, 0}));
     struct Fall {
@@ -141,6 +149,53 @@ TEST(Augen, WelcheGruppenAugaepfelSind) {
         ASSERT_TRUE(dasam::bis_schritt(v, 5)) << f.name;
         EXPECT_EQ(augenzeilen(v).size(), f.auge ? 1u : 0u) << f.name;
         EXPECT_EQ(v.gesperrt[0], f.auge) << f.name;
+    }
+}
+
+// The eye bone and the two eye centres where the face's eyes do not reach
+// them. A cube of half size 0.25 around (12, 2.25, 53), with "BF R Eye"
+// moved to (12, 2, 54), is exactly as near to both eye bones: the first in
+// bone order takes it; from its centre the corners lie 54.7 degrees off the
+// gaze (0, 1, 0), outside the suit cap's 53.1 (ring 0.48 out, 0.36 ahead
+// of the bone). A flat square ring of 8 in z = 52 around (12, 2.25, 52)
+// fits no sphere and is centred on its centroid: iris are the points ahead
+// (0 degrees) and ahead to the side (45). The suit cap without its pole is
+// its flat ring of four, centred on its centroid 0.36 ahead of the bone:
+// the ring lies at 90 degrees and the cube's four front corners are iris.
+TEST(Augen, GleichstandUndFlacheKugeln) {
+    auto gleich_nah = kit::gesicht_ct();
+    gleich_nah.knochen[R_EYE].position = {12, 2, 54};
+    auto flache_kappe = kit::gesicht_ct();
+    ASSERT_EQ(flache_kappe.vertices[20].position, (vektor::V3{12, 2.6f, 52}));  // the left cap's pole
+    flache_kappe.vertices[20].knochen = {0, 2, 0, 0};
+    flache_kappe.vertices[20].gewichte = {128, 127, 0, 0};
+    std::vector<vektor::V3> ring;
+    for (const float x : {11.75f, 12.0f, 12.25f}) {
+        for (const float y : {2.0f, 2.25f, 2.5f}) {
+            if (x != 12.0f || y != 2.25f) ring.push_back({x, y, 52});
+        }
+    }
+    ASSERT_FALSE(dasam::kugelmitte(ring));
+    const auto zeile = [](int iris, int grad) {
+        return text::f("  Augapfel (8 Punkte) an Knochen 6 (BF L Eye): Iriskappe {} Punkte im {}-Grad-Kegel, "
+                       "Mischring 0, Rest am Kopf 5; 0 Hautpunkte jenseits 1.00 umgehaengt",
+                       iris, grad);
+    };
+    const struct {
+        const char* name;
+        kit::SkelettBau ct;
+        dasam::DaHaut haut;
+        std::string zeile;
+    } faelle[] = {
+        {"gleich nah", gleich_nah, kiste({12, 2.25f, 53}, {0.25f, 0.25f, 0.25f}, 8), zeile(0, 53)},
+        {"flache Gruppe", kit::gesicht_ct(), starr(ring), zeile(3, 53)},
+        {"flache Kappe", flache_kappe, kiste({12, 2.25f, 52}, {0.25f, 0.25f, 0.25f}, 8), zeile(4, 90)},
+    };
+    for (const auto& f : faelle) {
+        const Anzug a(kit::gesicht_paket(f.ct));
+        Verpflanzung v(a.objekt, a.paket, f.haut);
+        ASSERT_TRUE(dasam::bis_schritt(v, 5)) << f.name;
+        EXPECT_EQ(augenzeilen(v), std::vector{f.zeile}) << f.name;
     }
 }
 

@@ -291,6 +291,67 @@ TEST(Gewichtsstufen, ZweiOrteTreffenSichInDerMitte) {
     EXPECT_TRUE(aus.bericht.zeilen.empty());
 }
 
+// A suit vertex's steepness is the upper quartile of its edge values, index
+// 3n/4 of them sorted; "STEIL" = "max" (exactly) takes the largest. Suit
+// vertex 0 on bone 1 is the hub of fan triangles whose other corners hang on
+// bone 2 at distances d along x and y: each hub edge gives 1 / d. The skin's
+// two places, on bone 1 and bone 2 and 0.125 apart, lie on the first fan
+// triangle, whose outer corners (the farthest) are less steep than the hub:
+// limit = 0.125 s, t = (1 - limit) / 2, and one pass brings them within it.
+TEST(Gewichtsstufen, SteilheitDesAnzugs) {
+    const upkg::Paket paket;
+    dasam::DaHaut haut;
+    for (const float x : {0.0f, 0.125f, 0.125f}) haut.haut_punkte.push_back(kit::anzugpunkt({x, 0, 0}, {}, {255}));
+    haut.haut_dreiecke = {{0, 1, 2, 0}};
+    const Bindung eins{{1, 255}}, zwei{{2, 255}};
+    // s = 4: limit 0.5, t = 0.25, shares 0.75 and 0.25 of 255.
+    const std::vector<Bindung> viertel{{{1, 191}, {2, 64}}, {{2, 191}, {1, 64}}, {{2, 191}, {1, 64}}};
+    const std::vector<float> vier{2, 1, 0.5f, 0.25f};
+    const std::vector<float> acht{16, 8, 4, 2, 1, 0.5f, 0.25f, 0.125f};
+    const struct {
+        const char* warum;
+        const std::vector<float>& abstaende;
+        std::optional<std::string> steil;
+        std::vector<Bindung> nachher;
+    } faelle[] = {
+        {"four values 0.5 to 4: index 3, 4", vier, std::nullopt, viertel},
+        {"eight values 1/16 to 8: index 6, 4", acht, std::nullopt, viertel},
+        {"\"max\": 8, limit 1, no step to smooth", acht, "max", {eins, zwei, zwei}},
+        {"\"MAX\" is not \"max\": index 6, 4", acht, "MAX", viertel},
+    };
+    for (const auto& f : faelle) {
+        const kit::Umgebung steil("STEIL", f.steil);
+        Verpflanzung v({}, paket, haut);
+        v.ct_punkte.push_back(kit::anzugpunkt({0, 0, 0}, {}, {255}));
+        v.ct_bindung.push_back(eins);
+        for (std::size_t i = 0; i < f.abstaende.size(); i += 2) {
+            const auto p = static_cast<std::uint16_t>(v.ct_punkte.size());
+            v.ct_punkte.push_back(kit::anzugpunkt({f.abstaende[i], 0, 0}, {}, {255}));
+            v.ct_punkte.push_back(kit::anzugpunkt({0, f.abstaende[i + 1], 0}, {}, {255}));
+            v.ct_bindung.insert(v.ct_bindung.end(), 2, zwei);
+            v.ziel_dreiecke.push_back({{0, p, static_cast<std::uint16_t>(p + 1)}, 0});
+        }
+        v.orte = dasam::Orte::finden(haut.haut_punkte);
+        v.haut_dreieck.assign(3, 0);
+        v.haut_bindung = {eins, zwei, zwei};
+        ASSERT_TRUE(dasam::gewichtsstufen(v));
+        EXPECT_EQ(v.haut_bindung, f.nachher) << f.warum;
+    }
+}
+
+// A place whose shares would all fall to 0.0001 or below keeps its old ones.
+// One pass keeps at least half of every share, so normalised shares never get
+// there: the smoothing is driven directly. (1: 0.00019) against
+// (2: 0.00019) with limit 0: d = 0.00019, t = 0.5, and both would become
+// (1: 0.000095, 2: 0.000095).
+TEST(Gewichtsstufen, WinzigeAnteileBleiben) {
+    std::vector<dasam::Anteile> anteile{{{1, 0.00019f}}, {{2, 0.00019f}}};
+    const std::vector<dasam::Ortskante> kanten{{0, 1, 1.0f}};
+    const std::vector<float> grenzen{0.0f};
+    EXPECT_EQ(dasam::anteile_angleichen(anteile, kanten, grenzen, 1), (std::vector<std::uint8_t>{1, 1}));
+    EXPECT_EQ(anteile, (std::vector<dasam::Anteile>{{{1, 0.00019f}}, {{2, 0.00019f}}}));
+}
+
 TEST(Gewichtsstufen, StufenZahl) {
     // The kit skin's step at z = 10 needs many passes: results tell the
     // pass counts apart.

@@ -314,9 +314,10 @@ TEST(Neubau, Ablehnungen) {
 }
 
 TEST(Neubau, SechzehnBitGrenzen) {
-    // A ribbon of t triangles weaves into t + 2 indices; the stilled arms and
-    // head add 3 each.
-    const auto band = [](std::uint32_t t) {
+    // A ribbon of t triangles in section s weaves into t + 2 indices on
+    // t + 2 vertices; the two stilled sections add 3 indices and 1 vertex
+    // each.
+    const auto band = [](std::uint32_t t, std::uint32_t s = 0) {
         Probe p;
         const Bindung pelvis{{0, 255}};
         for (std::uint32_t i = 0; i < t / 2 + 2; ++i) {
@@ -330,7 +331,7 @@ TEST(Neubau, SechzehnBitGrenzen) {
                                  : std::array<std::uint16_t, 3>{static_cast<std::uint16_t>(i + 1),
                                                                 static_cast<std::uint16_t>(i + 3),
                                                                 static_cast<std::uint16_t>(i + 2)},
-                      0);
+                      s);
         }
         return neu_bauen(p);
     };
@@ -341,6 +342,13 @@ TEST(Neubau, SechzehnBitGrenzen) {
     ASSERT_TRUE(passt) << passt.error();
     EXPECT_EQ(passt->band, 65535u);
     EXPECT_EQ(band(65536 - 8).error(), "Band mit 65536 Indizes sprengt den u16-Index");
+    // 65536 vertices still have 16-bit numbers: the strip is woven, and its
+    // 65532 + 2 + 6 indices overflow. The last vertex is the stilled head's
+    // (ribbon in the body) or a triangle's (ribbon in the head, behind the
+    // stilled body and arms).
+    for (const std::uint32_t s : {0u, 2u}) {
+        EXPECT_EQ(band(65532, s).error(), "Band mit 65540 Indizes sprengt den u16-Index") << s;
+    }
 
     // Separate triangles: 21845 of them and the two stilled sections make
     // 65537 vertices, the last numbered past 16 bits.

@@ -78,6 +78,17 @@ TEST_F(Glaetten, ZehntelDesWeges) {
                                                          "x 0.0..1.0, y 0.0..0.0, z 0.0..0.0"});
 }
 
+// Place 2 made like place 1: both links pull place 0 a tenth of the way, and
+// it moves by their mean, a tenth, not by their sum.
+TEST_F(Glaetten, ImMittelDerKanten) {
+    v.da_vorlage[2] = v.da_vorlage[1];
+    v.ort_bindung[2] = v.ort_bindung[1];
+    ASSERT_TRUE(dasam::stuecke_und_holster(v));
+    gleich(v.ort_bindung[0], {{HEAD, 0.95f}, {SPINE, 0.05f}});
+    gleich(v.ort_bindung[1], {{HEAD, 0.55f}, {SPINE, 0.45f}});
+    gleich(v.ort_bindung[2], {{HEAD, 0.55f}, {SPINE, 0.45f}});
+}
+
 // Nothing moves with "STUECK" 0, without links, or where the bindings
 // differ by no more than the references (here wholly apart) plus 0.1.
 TEST_F(Glaetten, Unveraendert) {
