@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -297,6 +298,57 @@ TEST(Baue, Zurueckschreiben) {
     ASSERT_FALSE(zu_voll.has_value());
     EXPECT_EQ(zu_voll.error(), "65536 Rendervertices sprengen den u16-Index");
 
+    // Every rebuilt section's triangles replaced by triangles on corners of
+    // their own: one in each section but the first, and in the first k
+    // alone and q pairs sharing an edge. A section's strip starts with 3
+    // indices, every further piece costs 5 and an extension 1, so the list
+    // holds the indices before the cut, 3 for each other section and
+    // 5 (k + q) - 2 + q; k and q are chosen to make `zahl` of them.
+    const auto band_von = [](std::uint32_t zahl) {
+        return [zahl](samkopf::Umbau& u) {
+            auto& netz = u.netz;
+            std::vector<std::uint16_t> materialien;
+            for (std::size_t s = u.schnitt.abschnitt; s < u.abschnitte.size(); ++s) {
+                materialien.push_back(u.abschnitte[s].material);
+            }
+            const auto sonst = static_cast<std::uint32_t>(u.schnitt.index + 3 * (materialien.size() - 1) - 2);
+            const std::uint32_t q = (zahl - sonst) % 5, k = (zahl - sonst - 6 * q) / 5;
+            const auto ecke = [&] {
+                netz.ecken.push_back(netz.ecken.back());
+                u.quellen.push_back(u.quellen.back());
+                return static_cast<std::uint32_t>(netz.ecken.size() - 1);
+            };
+            netz.dreiecke.clear();
+            for (std::uint32_t i = 0; i < k; ++i) {
+                const auto a = ecke(), b = ecke(), c = ecke();
+                netz.dreiecke.push_back({{a, b, c}, materialien[0]});
+            }
+            for (std::uint32_t i = 0; i < q; ++i) {
+                const auto a = ecke(), b = ecke(), c = ecke(), d = ecke();
+                netz.dreiecke.push_back({{a, b, c}, materialien[0]});
+                netz.dreiecke.push_back({{c, b, d}, materialien[0]});
+            }
+            for (std::size_t s = 1; s < materialien.size(); ++s) {
+                const auto a = ecke(), b = ecke(), c = ecke();
+                netz.dreiecke.push_back({{a, b, c}, materialien[s]});
+            }
+        };
+    };
+    {
+        // The costs hold whichever triangle seeds a piece: one seed
+        // candidate keeps the thirteen thousand seeds quick.
+        const kit::Umgebung saat("WEBESAAT", "1");
+        const auto band_voll = schreibe(0, band_von(65535));
+        ASSERT_TRUE(band_voll.has_value()) << band_voll.error();
+        // The sections' face counts changed: only the render part reads back.
+        const auto mesh = skelett::lese_mit_namen(*band_voll, kp.paket.namen);
+        ASSERT_TRUE(mesh.has_value());
+        EXPECT_EQ(skelett::finde_render(*band_voll, *mesh)->indizes.size(), 65535u);
+        const auto band_zu_voll = schreibe(0, band_von(65536));
+        ASSERT_FALSE(band_zu_voll.has_value());
+        EXPECT_EQ(band_zu_voll.error(), "Band mit 65536 Indizes sprengt den u16-Index (weniger Runden waehlen)");
+    }
+
     // A render part that does not lie in the data is an error, not a
     // skipped write.
     const auto daneben = schreibe(0, [&](samkopf::Umbau& u) { u.render.ende = static_cast<std::uint32_t>(kp.daten.size() + 1); });
@@ -395,6 +447,45 @@ TEST(Baue, MitReliefUndAllenStufen) {
         EXPECT_EQ(kit::fingerabdruck(daten), f.digest) << int{f.modus};
     }
     EXPECT_EQ(relief.karten.size(), 1u);
+}
+
+// The probes after stages 4, 6, 7, 8, 9 and 10, the horn probe's line for
+// each tube and then the bevel probe's for each bevel, among the stages'
+// own lines in goggle mode 2: stage 3 measures two tubes and two bevels,
+// stage 5 sets the optic normals, stage 7 takes the relief back at the
+// snout, stage 8 holds the optics' points, stage 11 bevels the edges.
+TEST(Baue, ProbenZwischenDenStufen) {
+    const auto kp = kit::kopf_paket();
+    const kit::Umgebung breite("FASENBREITE", std::nullopt), knick("FASENKNICK", std::nullopt);
+    const kit::Umgebung horn("HORNPROBE", "1"), fase("FASENPROBE", "1");
+    const auto r = samkopf::baue(kp.daten, kp.paket, 0, 2, 0, nullptr, 0, nullptr);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    // The probe lines up to their colon, the others' first word after a
+    // leading count.
+    std::vector<std::string> anfaenge;
+    for (const auto& z : r->second.zeilen) {
+        if (z.starts_with("Hornprobe ") || z.starts_with("Fasenprobe ")) {
+            anfaenge.push_back(z.substr(0, z.find(':')));
+            continue;
+        }
+        const std::size_t a = std::isdigit(static_cast<unsigned char>(z[0])) ? z.find(' ') + 1 : 0;
+        anfaenge.push_back(z.substr(a, z.find(' ', a) - a));
+    }
+    std::vector<std::string> erwartet{"Rohr", "Kuppel", "Rohr", "Kuppel", "Stirnfase:", "Stirnfase:"};
+    const auto proben = [&](std::string_view marke) {
+        for (const char* art : {"Hornprobe", "Fasenprobe"}) {
+            for (int i = 0; i < 2; ++i) erwartet.push_back(text::f("{} {} {}", art, marke, i));
+        }
+    };
+    proben("nach Nachschlag");
+    erwartet.push_back("Optiknormalen");
+    proben("nach Figur");
+    erwartet.push_back("Schnauze:");
+    proben("nach Relief");
+    erwartet.push_back("Schichtentrennung:");
+    for (const char* marke : {"nach Schichten", "nach Trennschutz", "vor dem Schreiben"}) proben(marke);
+    erwartet.push_back("Fasen:");
+    EXPECT_EQ(anfaenge, erwartet);
 }
 
 // The kit head refined under a budget in each goggle mode (adaptive rounds

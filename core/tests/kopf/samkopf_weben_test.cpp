@@ -231,4 +231,29 @@ TEST(Weben, ProbezeileErstUeber1000Dreiecken) {
     }
 }
 
+// The line's figures on an open fan of 1001 triangles (0, i, i + 1), i = 1
+// to 1001, "triangle i", and one triangle apart. Around one vertex a strip
+// extends at most twice in a row; then it must turn. The first seed is
+// triangle 999, given as (1000, 0, 999), turned twice to (999, 1000, 0):
+// with the two above it, 3 + 2 indices for 3 triangles, no trial scores
+// better. The strip stops at the top; the second seed, after 5 indices, is
+// triangle 998 turned twice, (999, 0, 998), whose trial runs down: two
+// extensions, then a turn and an extension by turns. So it runs to the
+// bottom, turning onto triangles 995, 993, ..., 1: 498 turns. The triangle
+// apart comes last, as given: 3 + 2 + 5 + 2 + 497 + 3 * 498 + 5 = 2008
+// indices.
+TEST(Weben, ProbezeileZaehltAnsaetzeAbbiegerUndDrehungen) {
+    const kit::Umgebung probe("WEBEPROBE", "ja"), saat("WEBESAAT", std::nullopt), tiefe("WEBETIEFE", std::nullopt);
+    std::vector<Dreieck16> d;
+    for (std::uint16_t i = 1; i <= 1001; ++i) d.push_back({0, i, static_cast<std::uint16_t>(i + 1)});
+    d[998] = {1000, 0, 999};
+    d.push_back({2000, 2001, 2002});
+    testing::internal::CaptureStderr();
+    std::vector<std::uint16_t> liste;
+    samkopf::webe_band(liste, 0, d);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "  weben: 1002 Dreiecke -> 2008 Indizes (2.004/Dreieck), 3 Ansaetze (je 4 Aufschlag), 498 Abbieger "
+              "(je 2), Streifen im Mittel 2.0 Dreiecke, Drehung [1, 0, 2]\n");
+}
+
 }  // namespace
