@@ -155,10 +155,9 @@ MeshBau gewehrrahmen() {
     return bau;
 }
 
-MeshBau reflexvisier() {
+MeshBau reflexvisier(float senke) {
     constexpr float kCz = 1.9f;
     constexpr float kFussZ = 2.159f;
-    constexpr float kSenke = 0.004f;
     MeshBau bau;
     const auto k = kiste(bau, {3, -1.5f, 0}, {8, 1.5f, 2});
     k.vorne(bau);
@@ -176,8 +175,7 @@ MeshBau reflexvisier() {
         const float a = winkel(e, j);
         const float s = vektor::sinus(a);
         const float x = e == 0 || e == 3 ? 4.6f + 0.15f * s : 6.1f - 0.1f * s;
-        const float senke = j == 0 || j == 4 ? kSenke : 0.0f;
-        return {x, radius(e) * vektor::kosinus(a), kCz + radius(e) * s - senke};
+        return {x, radius(e) * vektor::kosinus(a), kCz + radius(e) * s - (j == 0 || j == 4 ? senke : 0.0f)};
     };
     // Outwards from each face at angle a.
     const auto aussen = [](int f, float a) -> staticmesh::Vektor {

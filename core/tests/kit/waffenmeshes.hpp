@@ -31,10 +31,11 @@ MeshBau gewehrrahmen();
 // "FN2000_SAM_ReflexSight": a box body (x 3 .. 8, y -1.5 .. 1.5, z 0 .. 2)
 // and on it the hoop about (y 0, z 1.9), outer radius 1.1 and inner 0.9,
 // each radius in four equal segments from the foot at +y to the foot at -y
-// (the feet 0.004 below the circles at z 2.155), its rear x 4.6 + 0.15
-// sin(angle) and its front x 6.1 - 0.1 sin(angle). Each face (outer, front,
-// inner, rear) has its own ten vertices, with u in its own quarter (outer
-// 0 .. 0.25, front 0.25 .. 0.5, ...) and bases turning with the angle, and
+// (the feet `senke` below where the circles reach z 2.159, on them for 0),
+// its rear x 4.6 + 0.15 sin(angle) and its front x 6.1 - 0.1 sin(angle).
+// Each face (outer, front, inner, rear) has its own ten vertices, with u in
+// its own quarter (outer 0 .. 0.25, front 0.25 .. 0.5, ...), v 0.125 a
+// segment from the foot at +y, bases turning with the angle, and
 // eight triangles facing outwards; the inner and rear faces store their
 // vertices from -y to +y. The outer face has a texture seam: a twin of its
 // rear vertex at the +y foot and of its front vertex at the -y foot, each
@@ -42,7 +43,7 @@ MeshBau gewehrrahmen();
 // body vertex lies on the outer face's rear foot at +y. Triangles: half the
 // box, the 32 hoop triangles (outer, front, inner, rear face), the other
 // half, the feet's.
-MeshBau reflexvisier();
+MeshBau reflexvisier(float senke = 0.004f);
 
 // The mesh as the game's reader sees it.
 staticmesh::StaticMesh als_mesh(const MeshBau& bau);

@@ -151,6 +151,38 @@ TEST(Daempfer, GeschlossenNachAussenUndAngehaengt) {
     EXPECT_EQ(kanten.size(), 3u * 192);
 }
 
+// The new vertices' normals, ring by ring from the back: the back cap along
+// -x, the cone (slope 2.8) leaning back, the body straight out, the taper
+// (slope 0.47 / 0.28) leaning forward, the front cap along +x; the centres
+// as their caps. Point 0 of a ring lies at theta 0 (+y), point 6 at theta
+// 90 degrees (+z). Packed in bytes, each component is good to 0.5 / 127.
+TEST(Daempfer, NormalenDerRinge) {
+    auto teil = kit::da_gewehrrahmen();
+    ASSERT_TRUE(daempfer::anbauen(teil).has_value());
+    struct Fall {
+        const char* name;
+        std::size_t vertex;  // among the new ones
+        Vektor normale;
+    };
+    const Fall faelle[] = {
+        {"Ring 0", 0, {-1, 0, 0}},
+        {"Ring 1, Kegel", 25, {-0.94174f, 0.33633643f, 0}},
+        {"Ring 2, Kegel, oben", 50 + 6, {-0.94174f, 0, 0.33633643f}},
+        {"Ring 3", 75 + 6, {0, 0, 1}},
+        {"Ring 4", 100, {0, 1, 0}},
+        {"Ring 5, Verjuengung, oben", 125 + 6, {0.8591015f, 0, 0.51180524f}},
+        {"Ring 6, Verjuengung", 150, {0.8591015f, 0.51180524f, 0}},
+        {"Ring 7", 175 + 6, {1, 0, 0}},
+        {"hintere Mitte", 200, {-1, 0, 0}},
+        {"vordere Mitte", 201, {1, 0, 0}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const Vektor n = staticmesh::entpacke(teil.vertices[kAlt + f.vertex].normale);
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(n[a], f.normale[a], 0.5f / 127 + 1e-6f) << a;
+    }
+}
+
 // One point added to the quiet frame (test points out of reach) at x, `vorher`
 // above the axis. No point can lie in the taper: it starts beyond the muzzle.
 TEST(Daempfer, EinziehenJeZone) {

@@ -13,6 +13,7 @@
 #include "kit/hud.hpp"
 #include "kit/mesh.hpp"
 #include "kit/obj.hpp"
+#include "kit/png.hpp"
 #include "waffen/fiveseven.hpp"
 
 namespace fs = std::filesystem;
@@ -48,6 +49,15 @@ einbau::Buendel gruppe_mit(const std::vector<einbau::Eintrag>& ersatz) {
     std::vector<einbau::Eintrag> e(ersatz);
     for (const auto& alt : gruppe().eintraege()) {
         if (std::ranges::none_of(ersatz, [&](const auto& n) { return n.name == alt.name; })) e.push_back(alt);
+    }
+    return einbau::Buendel(std::move(e));
+}
+
+// The kit group without one of its entries.
+einbau::Buendel gruppe_ohne(std::string_view name) {
+    std::vector<einbau::Eintrag> e;
+    for (const auto& alt : gruppe().eintraege()) {
+        if (alt.name != name) e.push_back(alt);
     }
     return einbau::Buendel(std::move(e));
 }
@@ -380,6 +390,40 @@ TEST(Atlas, VierSaetzeInIhrenVierteln) {
               fiveseven::atlas::bauen_aus(quelle_aus(gruppe()), true, false, 512).value());
 }
 
+// The grey finish takes a pixel only where green < red, blue < green,
+// red > 59 and red - blue > 19: with L = (299 r + 587 g + 114 b) / 1000 and
+// k = 35 L / 100 + 6 it becomes (96 k / 100, k, 108 k / 100), every division
+// rounding down. The FiveSeven albedo here holds one case a band of 32 rows,
+// at the quarter's own edge so that nothing is resampled, and its AO is
+// white.
+TEST(Atlas, GrauNurFuerRoetliches) {
+    struct Fall {
+        const char* warum;
+        bild::Pixel vorher, nachher;
+    };
+    const Fall faelle[] = {
+        {"L 86, k 36", {200, 40, 30, 255}, {34, 36, 38, 255}},
+        {"every rule just holds: L 51, k 23", {60, 50, 40, 255}, {22, 23, 24, 255}},
+        {"green not below red", {200, 200, 30, 255}, {200, 200, 30, 255}},
+        {"blue not below green", {200, 40, 40, 255}, {200, 40, 40, 255}},
+        {"red not above 59", {50, 40, 30, 255}, {50, 40, 30, 255}},
+        {"red 59", {59, 50, 30, 255}, {59, 50, 30, 255}},
+        {"red - blue only 19", {60, 50, 41, 255}, {60, 50, 41, 255}},
+    };
+    constexpr std::uint32_t kKante = 256;
+    kit::Png albedo{.breite = kKante, .hoehe = kKante};
+    for (std::uint32_t y = 0; y < kKante; ++y) {
+        const auto& farbe = faelle[std::min<std::size_t>(y / 32, std::size(faelle) - 1)].vorher;
+        for (std::uint32_t x = 0; x < kKante; ++x) albedo.proben.insert(albedo.proben.end(), farbe.begin(), farbe.end());
+    }
+    const auto a = fiveseven::atlas::bauen_aus(quelle_aus(gruppe_mit({{"FiveSeven_albedo.png", kit::png(albedo)}})),
+                                               true, false, 2 * kKante);
+    ASSERT_TRUE(a) << a.error();
+    for (std::size_t i = 0; i < std::size(faelle); ++i) {
+        EXPECT_EQ((*a)[0].hole(kKante / 2, static_cast<std::uint32_t>(32 * i + 16)), faelle[i].nachher) << faelle[i].warum;
+    }
+}
+
 TEST(Atlas, Ablehnungen) {
     const auto kaputt = kit::png_flaeche(8, 8, {1, 2, 3, 255});
     const kit::Bytes abgeschnitten(kaputt.begin(), kaputt.begin() + 40);
@@ -395,7 +439,9 @@ TEST(Atlas, Ablehnungen) {
     const std::vector<Fall> faelle{
         {"Kante 1000", gruppe(), 1000, "Atlaskante 1000 ist keine brauchbare Zweierpotenz"},
         {"Kante 256", gruppe(), 256, "Atlaskante 256 ist keine brauchbare Zweierpotenz"},
-        {"Normalen fehlen", einbau::Buendel({}), 512, "FiveSeven_albedo.png nicht eingebettet"},
+        {"leere Gruppe", einbau::Buendel({}), 512, "FiveSeven_albedo.png nicht eingebettet"},
+        // Unlike the AO picture, the normal picture must be there.
+        {"Normalen fehlen", gruppe_ohne("beamshot_normal.png"), 512, "beamshot_normal.png nicht eingebettet"},
         {"nicht quadratisch", gruppe_mit({{"bullets_normal.png", kit::png_flaeche(64, 32, {1, 1, 1, 255})}}), 512,
          "64x32: nicht quadratisch"},
         {"nicht lesbar", gruppe_mit({{"suppressor_roughness.png", abgeschnitten}}), 512,

@@ -367,6 +367,8 @@ TEST(Atlas, Ablehnungen) {
         // An emission picture may be missing, one that is there must fit.
         {"Leuchten nicht quadratisch", "ServicePistol_Body_Emission.png", kit::png_flaeche(16, 8, {1, 1, 1, 255}),
          "16x8: nicht quadratisch"},
+        // Unlike the emission picture, the normal picture must be there.
+        {"Normalen fehlen", "ServicePistol_Magazine_Normal.png", std::nullopt, ""},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);

@@ -181,6 +181,47 @@ TEST(Rohrrundung, NachDerRundung) {
               "Muendung sieht nicht aus wie erwartet (Ring A 13, Ring B 13, Deckel 12)");
 }
 
+// Rounded to 12 sides (k = 2), the new corners take the odd slots j at
+// theta = 180 - 30 j degrees: the pistol appends six each to wall A, wall B,
+// cap A and cap B, the muzzle six each to wall A, wall B and its cap. A wall
+// corner has u = u0 + du j / 12 and its ring's wall v; a cap corner the
+// point at phi = theta + 90 on the cap's disc in the texture.
+TEST(Rohrrundung, NeueEckenAufKreisUndScheibe) {
+    struct Fall {
+        const char* name;
+        const Rohrfall* rohr;
+        std::size_t neu;  // among the appended vertices
+        Vektor position;
+        float u, v;
+    };
+    const Fall faelle[] = {
+        // theta 150: (0.0042 - 1.5909 * 0.8660254, 4.5661 + 1.5909 / 2); u = 0.651855 + 0.347655 / 12.
+        {"Pistole, Wand A, j = 1", &kPistole, 0, {14.658f, -1.3735598f, 5.36155f}, 0.68082625f, 0.99951f},
+        // theta -150; u = 0.651855 + 11 * 0.347655 / 12.
+        {"Pistole, Wand B, j = 11", &kPistole, 11, {28.796f, -1.3735598f, 3.77065f}, 0.97053875f, 0.5f},
+        // phi 240: (0.573893 - 0.085405 / 2, 0.734049 - 0.085405 * 0.8660254).
+        {"Pistole, Deckel A, j = 1", &kPistole, 12, {14.658f, -1.3735598f, 5.36155f}, 0.5311905f, 0.6600861f},
+        // theta -90, phi 0: (0.573893 + 0.085405, 0.734049).
+        {"Pistole, Deckel A, j = 9", &kPistole, 16, {14.658f, 0.0042f, 2.9752f}, 0.659298f, 0.734049f},
+        // theta 30, phi 120: (0.573893 - 0.085405 / 2, 0.734049 + 0.085405 * 0.8660254).
+        {"Pistole, Deckel B, j = 5", &kPistole, 20, {28.796f, 1.3819598f, 5.36155f}, 0.5311905f, 0.8080119f},
+        // theta -30: (1.918 * 0.8660254, 5.415 - 1.918 / 2); u = 0.166015 + 7 * 0.17627001 / 12.
+        {"Muendung, Wand B, j = 7", &kMuendung, 9, {31.828f, 1.6610367f, 4.456f}, 0.26883917f, 0.847655f},
+        // theta 150, phi 240: (0.03467 - 0.02895 / 2, 0.623045 - 0.02895 * 0.8660254).
+        {"Muendung, Deckel, j = 1", &kMuendung, 12, {31.828f, -1.6610367f, 6.374f}, 0.020195f, 0.5979736f},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        auto m = f.rohr->mesh();
+        const auto alt = m.vertices.size();
+        ASSERT_TRUE(f.rohr->runden(m, 12).has_value());
+        const auto& v = m.vertices[alt + f.neu];
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(v.position[a], f.position[a], 1e-5f) << a;
+        EXPECT_NEAR(v.u, f.u, 1e-6f);
+        EXPECT_NEAR(v.v, f.v, 1e-6f);
+    }
+}
+
 // Every refusal leaves the mesh as it was.
 TEST(Rohrrundung, Ablehnungen) {
     struct Fall {
@@ -354,6 +395,105 @@ TEST(Details, DreieckeJeBauteil) {
     EXPECT_EQ(pruefsumme, 3389811309u);  // every build places the details alike
 }
 
+// The bounds of one ring of a loft's rings, and how many points it has.
+struct Ringkasten {
+    std::size_t punkte;
+    Vektor min, max;
+};
+using Ringkaesten = std::vector<Ringkasten>;
+
+// A box (factor 1) or a wedge along axis k about centre c with half
+// extents h: its first ring in the plane c[k] - h[k], its second in
+// c[k] + h[k], shrunk towards the box axis by the factor across k.
+void klotz(Ringkaesten& aus, Vektor c, Vektor h, std::size_t k, float faktor = 1) {
+    Ringkasten vorn{4, vektor::minus(c, h), vektor::plus(c, h)};
+    Ringkasten hinten{4, c, c};
+    for (std::size_t a = 0; a < 3; ++a) hinten.min[a] = c[a] - h[a] * faktor, hinten.max[a] = c[a] + h[a] * faktor;
+    vorn.max[k] = vorn.min[k];
+    hinten.min[k] = hinten.max[k] = c[k] + h[k];
+    aus.insert(aus.end(), {vorn, hinten});
+}
+// The same wedge at -y, then at +y.
+void paar(Ringkaesten& aus, Vektor c, Vektor h, std::size_t k, float faktor) {
+    klotz(aus, {c[0], -c[1], c[2]}, h, k, faktor);
+    klotz(aus, c, h, k, faktor);
+}
+// A 16-sided tube ring around an axis along x.
+void rohrring(Ringkaesten& aus, float x0, float x1, float cy, float cz, float r) {
+    for (float x : {x0, x1}) aus.push_back({16, {x, cy - r, cz - r}, {x, cy + r, cz + r}});
+}
+
+// The details where their tables put them: every ring of every loft, in the
+// order lofted, spans the bounds its centre, half extents and factor give.
+TEST(Details, AnIhrenPlaetzen) {
+    constexpr std::size_t kY = 1, kZ = 2;
+    Ringkaesten rahmen;
+    paar(rahmen, {2.15f, 1.2385f, 1.7f}, {1.25f, 0.057f, 0.25f}, kY, 0.75f);
+    rohrring(rahmen, 14.358f, 15.378f, 0.0042f, 4.5661f, 1.7308999f);
+    paar(rahmen, {-0.55f, 1.25f, -0.35f}, {0.28f, 0.09f, 0.28f}, kY, 0.7f);
+    klotz(rahmen, {1.95f, 0.0f, -0.75f}, {0.16f, 0.09f, 0.55f}, kZ, 0.85f);
+    paar(rahmen, {0.9f, 1.243f, 1.05f}, {0.35f, 0.068f, 0.16f}, kY, 0.8f);
+
+    // Nine grooves of pitch 3.5 / 9, their half width capped at 0.13.
+    Ringkaesten schlitten;
+    for (int i = 0; i < 9; ++i) {
+        const float x = (static_cast<float>(i) + 0.5f) * (3.5f / 9.0f) - 7.25f;
+        paar(schlitten, {x, 1.2315f, 4.23f}, {0.13f, 0.05f, 0.65f}, kY, 0.55f);
+    }
+    for (float y : {-0.245f, 0.245f}) klotz(schlitten, {-5.25f, y, 6.0200005f}, {0.6999998f, 0.115f, 0.31999993f}, kZ);
+    klotz(schlitten, {13.25f, 0.0f, 5.9f}, {0.3000002f, 0.1f, 0.44000006f}, kZ, 0.7f);
+    for (int i = 0; i < 6; ++i) {
+        const float x = (static_cast<float>(i) + 0.5f) * 0.33333334f + 9.0f;
+        paar(schlitten, {x, 1.072f, 4.35f}, {0.11f, 0.046f, 0.55f}, kY, 0.55f);
+    }
+    for (float x : {2.64f, 6.61f}) klotz(schlitten, {x, 0.575f, 5.51f}, {0.06f, 0.075f, 0.2099998f}, kZ, 0.8f);
+
+    // 18 ribs of pitch 20.31 / 18, their half width capped at 0.3.
+    Ringkaesten gewehr;
+    for (int i = 0; i < 18; ++i) {
+        const float x = (static_cast<float>(i) + 0.5f) * (20.31f / 18.0f) - 6.11f;
+        klotz(gewehr, {x, 0.0f, 9.365f}, {0.3f, 0.67f, 0.125f}, kZ, 0.8f);
+    }
+    rohrring(gewehr, 19.739f, 20.889f, 0.0f, 5.415f, 2.068f);
+
+    // The fin's three rings as drawn, then the side plates.
+    Ringkaesten griff{{4, {-1.15f, -0.11f, -0.65f}, {-0.75f, 0.11f, -0.65f}},
+                      {4, {-1.35f, -0.1f, -1.45f}, {-1.0f, 0.1f, -1.45f}},
+                      {4, {-1.6f, -0.08f, -2.05f}, {-1.38f, 0.08f, -2.05f}}};
+    paar(griff, {-2.15f, 1.366f, -0.85f}, {0.3f, 0.054f, 0.3f}, kY, 0.7f);
+
+    using Fn = std::function<staticmesh::Ergebnis<std::uint32_t>(StaticMesh&)>;
+    const std::vector<std::tuple<const char*, Fn, const Ringkaesten*>> faelle = {
+        {"Pistolenrahmen v2", waffen::pistole_rahmen_v2, &rahmen},
+        {"Schlitten v2", waffen::pistole_schlitten_v2, &schlitten},
+        {"Gewehrrahmen, 18 Rippen", [](StaticMesh& m) { return waffen::gewehr_frame_details(m, 18); }, &gewehr},
+        {"Griff", waffen::gewehr_grip_details, &griff},
+    };
+    for (const auto& [name, bauen, ringe] : faelle) {
+        SCOPED_TRACE(name);
+        auto m = kit::als_mesh(kit::quadrat());
+        std::size_t i = m.vertices.size();
+        ASSERT_TRUE(bauen(m).has_value());
+        for (std::size_t r = 0; r < ringe->size(); ++r) {
+            const auto& soll = (*ringe)[r];
+            ASSERT_LE(i + soll.punkte, m.vertices.size()) << "ring " << r;
+            Vektor lo = m.vertices[i].position, hi = lo;
+            for (std::size_t p = i; p < i + soll.punkte; ++p) {
+                for (std::size_t a = 0; a < 3; ++a) {
+                    lo[a] = std::min(lo[a], m.vertices[p].position[a]);
+                    hi[a] = std::max(hi[a], m.vertices[p].position[a]);
+                }
+            }
+            for (std::size_t a = 0; a < 3; ++a) {
+                EXPECT_NEAR(lo[a], soll.min[a], 1e-5f) << "ring " << r << " axis " << a;
+                EXPECT_NEAR(hi[a], soll.max[a], 1e-5f) << "ring " << r << " axis " << a;
+            }
+            i += soll.punkte;
+        }
+        EXPECT_EQ(i, m.vertices.size());
+    }
+}
+
 TEST(Details, RippenbreiteUndAblehnungen) {
     // The first rib spans 2 w in x: 0.42 * 20.31 / 40 with 40 ribs, the cap
     // 0.3 with 18.
@@ -493,6 +633,47 @@ TEST(Buegel, NachDerRundung) {
     EXPECT_EQ(m, vorher);
 }
 
+// With its feet on the circles the hoop's arcs end where its feet stand,
+// nearer than 1e-5, so no foot moves, nor the body vertex on one. Each
+// edge's supports lie one step apart from foot to foot; with 8 segments
+// the new vertex s of a ring sits at s half steps, and its texture v,
+// interpolated between the face's samples a step apart at v 0.125 j, is
+// s / 16. The front face builds the third and fourth ring: its outer edge
+// at u 0.25, then its inner one at u 0.375.
+TEST(Buegel, AufDenKreisenBleibenDieFuesseUndVLaeuftMit) {
+    const auto alt = kit::als_mesh(kit::reflexvisier(0));
+    auto m = alt;
+    ASSERT_TRUE(waffen::runde_buegel(m, 8).has_value());
+    EXPECT_TRUE(std::equal(alt.vertices.begin(), alt.vertices.end(), m.vertices.begin()));
+    for (const auto& [ring, u] : {std::pair{2u, 0.25f}, std::pair{3u, 0.375f}}) {
+        for (std::uint32_t s = 0; s <= 8; ++s) {
+            const auto& v = m.vertices[alt.vertices.size() + 9 * ring + s];
+            EXPECT_EQ(v.u, u) << ring << " " << s;
+            EXPECT_NEAR(v.v, static_cast<float>(s) / 16.0f, 1e-5f) << ring << " " << s;
+        }
+    }
+}
+
+// A vertex half-way in x between the front and the rear vertices at its
+// angle is a rear one. The outer face's rear vertex at the top (vertex 13,
+// the first there in index order) moved to x 5.375, half-way between the
+// rear 4.75 and the front 6.0, gives the rear outer arc its x there: with 8
+// segments the middle of both rings along that arc (the outer face's first,
+// the rear face's second) lies at the top, while the front outer arc keeps
+// 6.0.
+TEST(Buegel, HalbwegsInXIstHinten) {
+    auto m = visier();
+    ASSERT_EQ(m.vertices[13].position[0], 4.75f);
+    ASSERT_EQ(m.vertices[14].position[0], 6.0f);
+    ASSERT_NEAR(m.vertices[13].position[2], 3.0f, 1e-6f);
+    m.vertices[13].position[0] = 5.375f;
+    const auto alt = m.vertices.size();
+    ASSERT_TRUE(waffen::runde_buegel(m, 8).has_value());
+    EXPECT_NEAR(m.vertices[alt + 4].position[0], 5.375f, 1e-4f);
+    EXPECT_NEAR(m.vertices[alt + 9 * 7 + 4].position[0], 5.375f, 1e-4f);
+    EXPECT_NEAR(m.vertices[alt + 9 + 4].position[0], 6.0f, 1e-4f);
+}
+
 // Every refusal leaves the mesh as it was.
 TEST(Buegel, Ablehnungen) {
     // The kit stores half the box (6 triangles), then the faces' eight
@@ -514,6 +695,27 @@ TEST(Buegel, Ablehnungen) {
             }
         }
     };
+    // The inner edges bared to their feet as in "innere Kante mitten nach
+    // aussen", then the inner face's own feet at +y turned up along their
+    // circle: the rear one (39) by 0.45 degree, the front one (38) by
+    // `grad`. The front face's foot there (21) comes first in index order,
+    // so 38 is dropped as a support within half a degree of it; 39 is the
+    // first rear support there and drops the rear face's foot. Seen from the
+    // centre the rounding measures, about 0.08 above the one turned about,
+    // the turns come out 2 % larger.
+    const auto neben_den_fuessen = [&](float grad) {
+        return [&, grad](StaticMesh& m) {
+            for (int f = 1; f < 4; ++f) nach_aussen(m, f, [](const Vektor& p) { return p[2] > 2.2f; });
+            const auto drehen = [](Vektor& p, float g) {
+                const float c = vektor::kosinus(g * 0.017453292f);
+                const float s = vektor::sinus(g * 0.017453292f);
+                const float dz = p[2] - 1.9f;
+                p = {p[0], p[1] * c - dz * s, 1.9f + p[1] * s + dz * c};
+            };
+            drehen(m.vertices[38].position, grad);
+            drehen(m.vertices[39].position, 0.45f);
+        };
+    };
     struct Fall {
         const char* name;
         std::uint32_t n;
@@ -521,6 +723,9 @@ TEST(Buegel, Ablehnungen) {
         std::string fehler;
     };
     const Fall faelle[] = {
+        {"Stuetze 0.4 Grad neben der vorigen", 8, neben_den_fuessen(0.4f), "Kante VornInnen hat nur 2 Stuetzstellen"},
+        {"Stuetze 0.55 Grad neben der vorigen", 8, neben_den_fuessen(0.55f),
+         "Kante HintenInnen hat nur 2 Stuetzstellen"},
         {"7 Segmente", 7, [](StaticMesh& m) { m = StaticMesh(); }, "7 Segmente: der Buegel braucht zwischen 8 und 160"},
         {"161 Segmente", 161, [](StaticMesh& m) { m = StaticMesh(); },
          "161 Segmente: der Buegel braucht zwischen 8 und 160"},
