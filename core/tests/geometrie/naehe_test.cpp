@@ -134,6 +134,36 @@ TEST(Flaeche, EinDreieck) {
     EXPECT_EQ(Flaeche::neu({}, 4.0f).mitte(), (Vektor{0, 0, 0}));
 }
 
+// Ties go to the triangle reached first: cells in x, then y, then z order,
+// triangles in index order within a cell. Every pair below lies 1.5 from p
+// in cells of 4, and each answer tells which one won, as the normals turn
+// away from the centroid of all six corners.
+TEST(Flaeche, GleichstandGehtAnDenErstenBesuchten) {
+    // z = -1, cell (0, 0, -1), and z = 2, cell (0, 0, 0), about (0.5, 0.5, 0.5).
+    const Dreieck unten{{{0, 0, -1}, {3, 0, -1}, {0, 3, -1}}};
+    const Dreieck oben{{{0, 0, 2}, {3, 0, 2}, {0, 3, 2}}};
+    // x = -1, cell (-1, 0, 0).
+    const Dreieck links{{{-1, 0, 0}, {-1, 3, 0}, {-1, 0, 3}}};
+    // z = 0 and z = 3, both in cell (0, 0, 0), about (0.5, 0.5, 1.5).
+    const Dreieck boden{{{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}};
+    const Dreieck decke{{{0, 0, 3}, {3, 0, 3}, {0, 3, 3}}};
+    struct Fall {
+        const char* warum;
+        std::vector<Dreieck> dreiecke;
+        Vektor p;
+        Abstand erwartet;
+    };
+    const Fall faelle[] = {
+        {"cell z -1 before z 0, though listed second", {oben, unten}, {0.5f, 0.5f, 0.5f}, {-1.5f, {0, 0, -1}}},
+        {"cell x -1 before cell z -1, though listed second", {unten, links}, {0.5f, 0.5f, 0.5f}, {-1.5f, {-1, 0, 0}}},
+        {"one cell: the first listed", {boden, decke}, {0.5f, 0.5f, 1.5f}, {-1.5f, {0, 0, -1}}},
+        {"one cell: the first listed, swapped", {decke, boden}, {0.5f, 0.5f, 1.5f}, {-1.5f, {0, 0, 1}}},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_TRUE(gleich(Flaeche::neu(f.dreiecke, 4.0f).abstand(f.p), f.erwartet)) << f.warum;
+    }
+}
+
 TEST(Flaeche, ZellenDerDreiecke) {
     // x from -1 to 7 in cells of 6: floor(-1/6) = -1 to floor(7/6) = 1.
     const Flaeche f = Flaeche::neu({{{{-1, 0.5f, 0.5f}, {7, 1, 1}, {2, 5, 1}}}}, 6.0f);

@@ -230,10 +230,72 @@ TEST(Abstimmen, ErsterBesterKandidat) {
         {"normal along y", {{{0, 1, 0}, 1, {}}}, richtung(-4, -40)},
         {"the larger area wins", {{{0, 0, 1}, 1, {}}, {{0, 1, 0}, 2, {}}}, richtung(-4, -40)},
         {"ties across normals: the first in order", {{{0, 1, 0}, 1, {}}, {{0, 0, 1}, 1, {}}}, richtung(-40, -4)},
+        // Along the exact direction (-40, 7) / |(-40, 7)| this normal's
+        // product is 0.120000003, in single precision 0.11999999: the
+        // rounded product decides, and (-40, 7) is the first it admits.
+        {"at 0.12 the rounded product decides", {{{0.8661f, -0.20184347f, -0.457256138f}, 1, {}}},
+         richtung(-40, 7)},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
         EXPECT_EQ(rohre::achse_abstimmen(f.front), f.erwartet);
+    }
+}
+
+// The vote as its rule reads: every candidate in order of k, then l, its
+// score the areas of the records across it summed in record order, and a
+// strictly higher score taking the place of the best.
+V3 woertlich_abgestimmt(const std::vector<rohre::Frontdreieck>& front) {
+    V3 beste = richtung(-40, -40);
+    float bester = -1;
+    for (int k = -40; k <= 40; ++k) {
+        for (int l = -40; l <= 40; ++l) {
+            if (k == 0 && l == 0) continue;
+            const V3 d = richtung(k, l);
+            float wert = 0;
+            for (const auto& f : front) {
+                if (std::fabs(vektor::punkt(f.normale, d)) < 0.12f) wert += f.flaeche;
+            }
+            if (wert > bester) bester = wert, beste = d;
+        }
+    }
+    return beste;
+}
+
+// Fronts of fixed pseudo-random records, few and many: unit normals in any
+// direction, normals along x that are across every candidate, and normals
+// made to lie 0.12 along a candidate, where the rounding of the product
+// decides. The fast vote must pick what the scan picks, bit for bit.
+TEST(Abstimmen, WieDieWoertlicheSuche) {
+    std::uint32_t zustand = 2026;
+    const auto zufall = [&zustand] {
+        zustand ^= zustand << 13;
+        zustand ^= zustand >> 17;
+        zustand ^= zustand << 5;
+        return static_cast<float>(zustand & 0xFFFFFF) / 16777216.0f;
+    };
+    const auto record = [&](std::size_t i) {
+        V3 n;
+        if (i % 3 == 0) {
+            const int k = static_cast<int>(zufall() * 81) - 40;
+            const int l = static_cast<int>(zufall() * 81) - 40;
+            const V3 d = richtung(k == 0 && l == 0 ? 1 : k, l);
+            const float w = zufall() * 6.2831855f;
+            const float quer = std::sqrt(1.0f - 0.12f * 0.12f);
+            const float vorzeichen = zufall() < 0.5f ? -1.0f : 1.0f;
+            n = {quer * vektor::kosinus(w), vorzeichen * 0.12f * d[1] - quer * vektor::sinus(w) * d[2],
+                 vorzeichen * 0.12f * d[2] + quer * vektor::sinus(w) * d[1]};
+        } else if (i % 7 == 1) {
+            n = {zufall() < 0.5f ? -1.0f : 1.0f, 0.05f * (zufall() - 0.5f), 0.05f * (zufall() - 0.5f)};
+        } else {
+            n = {zufall() - 0.5f, zufall() - 0.5f, zufall() - 0.5f};
+        }
+        return rohre::Frontdreieck{vektor::durch(n, vektor::laenge(n)), 0.5f + zufall(), {}};
+    };
+    for (const std::size_t anzahl : {1u, 1u, 2u, 3u, 5u, 1u, 2u, 40u, 300u, 1u, 3u, 300u}) {
+        std::vector<rohre::Frontdreieck> front;
+        for (std::size_t i = 0; i < anzahl; ++i) front.push_back(record(i));
+        EXPECT_EQ(rohre::achse_abstimmen(front), woertlich_abgestimmt(front)) << anzahl << " records";
     }
 }
 

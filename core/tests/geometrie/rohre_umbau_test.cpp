@@ -357,7 +357,10 @@ TEST(Gezeichnet, GleichstandDrehtMitDemAzimut) {
 }
 
 // Exact frames where the sums leave nothing to round: the packed words of
-// the new corner against the directions, byte 3 the donor's.
+// the new corner written out, byte 3 the donor's. The render vertex's
+// direction words hold x, y, z in bytes 0 to 2 as round(127 c + 128), its
+// normal word z, y, x as round(128 - 127 c): a component 1 gives 255 and 1,
+// -1 gives 1 and 255, 0 gives 128 in both.
 TEST(Gezeichnet, RahmenUndIhreWorte) {
     const Gezeichnet g;
     ASSERT_TRUE(g.zahlen);
@@ -366,25 +369,28 @@ TEST(Gezeichnet, RahmenUndIhreWorte) {
         std::string name;
         V3 ort;
         std::uint32_t spender;
-        V3 normale, tangente, bitangente;
+        std::uint32_t normale, tangente, bitangente;  // bytes 0 to 2
     };
     const std::vector<Fall> faelle{
         // All texture coordinates alike: the tangent a x n, the bitangent n x t.
-        {"octahedron tip +x", {k[0] + 1, k[1], k[2]}, g.z.oktaeder_spender, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {"octahedron tip -y", {k[0], k[1] - 1, k[2]}, g.z.oktaeder_spender, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        // The normal along the axis: a x n vanishes, so does n x t.
-        {"octahedron tip +z", {k[0], k[1], k[2] + 1}, g.z.oktaeder_spender, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}},
-        // The tent's tangents (1, 0, 1) and (1, 0, -1) sum along the normal.
-        {"tent apex", g.z.spitze, g.z.spitze_spender, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        // Normal (1, 0, 0), tangent (0, 1, 0), bitangent (0, 0, 1).
+        {"octahedron tip +x", {k[0] + 1, k[1], k[2]}, g.z.oktaeder_spender, 0x018080, 0x80FF80, 0xFF8080},
+        // Normal (0, -1, 0), tangent (1, 0, 0), bitangent (0, 0, 1).
+        {"octahedron tip -y", {k[0], k[1] - 1, k[2]}, g.z.oktaeder_spender, 0x80FF80, 0x8080FF, 0xFF8080},
+        // The normal along the axis: a x n vanishes, so does n x t; all (0, 0, 1).
+        {"octahedron tip +z", {k[0], k[1], k[2] + 1}, g.z.oktaeder_spender, 0x808001, 0xFF8080, 0xFF8080},
+        // The tent's tangents (1, 0, 1) and (1, 0, -1) sum along the normal:
+        // normal (1, 0, 0), tangent (0, 0, 1), bitangent (0, 1, 0).
+        {"tent apex", g.z.spitze, g.z.spitze_spender, 0x018080, 0xFF8080, 0x80FF80},
     };
-    const auto viertes = [](std::uint32_t wort) { return static_cast<std::uint8_t>(wort >> 24); };
+    const auto viertes = [](std::uint32_t wort) { return wort & 0xFF000000u; };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
         const auto& satz = g.daten[g.neue_ecke_bei(f.ort)];
         const auto& spender = g.daten[f.spender];
-        EXPECT_EQ(satz.normale, skelett::RenderVertex::normale_aus_richtung(f.normale, viertes(spender.normale)));
-        EXPECT_EQ(satz.tangente, skelett::RenderVertex::aus_richtung(f.tangente, viertes(spender.tangente)));
-        EXPECT_EQ(satz.bitangente, skelett::RenderVertex::aus_richtung(f.bitangente, viertes(spender.bitangente)));
+        EXPECT_EQ(satz.normale, viertes(spender.normale) | f.normale);
+        EXPECT_EQ(satz.tangente, viertes(spender.tangente) | f.tangente);
+        EXPECT_EQ(satz.bitangente, viertes(spender.bitangente) | f.bitangente);
     }
 }
 
