@@ -125,8 +125,8 @@ TEST(Loese, FindetDieHoeheZuDenNeigungen) {
     const auto geloest = relief::loese(gx, gy, kS, kS);
     ASSERT_EQ(geloest.size(), h.size());
     const auto spitze = std::max_element(geloest.begin(), geloest.end()) - geloest.begin();
-    EXPECT_LE(std::abs(spitze / kS - 16), 1);
-    EXPECT_LE(std::abs(spitze % kS - 16), 1);
+    EXPECT_LE(std::abs(spitze / std::ptrdiff_t{kS} - 16), 1);
+    EXPECT_LE(std::abs(spitze % std::ptrdiff_t{kS} - 16), 1);
     EXPECT_GT(geloest[spitze], 10.0f);
     EXPECT_LT(geloest[0], 1.0f);
 }
