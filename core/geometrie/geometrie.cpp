@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "basis/ergebnis.hpp"
 #include "basis/vektor.hpp"
@@ -37,21 +38,41 @@ Vektor auf_strecke(const Vektor& p, const Vektor& u, const Vektor& v) {
     return plus(u, vektor::mal(uv, t));
 }
 
-// The degenerate case: the nearest of the three edges' closest points, the
-// earlier edge (ab, bc, ca) on a tie.
-Vektor auf_kanten(const Vektor& p, const Vektor& a, const Vektor& b, const Vektor& c) {
+// The nearest of the three edges' closest points, the earlier edge (ab, bc,
+// ca) on a tie; none when a point or a squared distance is not finite.
+std::optional<Vektor> naechste_kante(const Vektor& p, const Vektor& a, const Vektor& b, const Vektor& c) {
     const Vektor kandidaten[3] = {auf_strecke(p, a, b), auf_strecke(p, b, c), auf_strecke(p, c, a)};
     std::size_t beste = 0;
     float bester = 0.0f;
     for (std::size_t i = 0; i < 3; ++i) {
         const Vektor d = minus(p, kandidaten[i]);
         const float q = punkt(d, d);
+        if (!endlich(kandidaten[i]) || !std::isfinite(q)) return std::nullopt;
         if (i == 0 || q < bester) {
             beste = i;
             bester = q;
         }
     }
     return kandidaten[beste];
+}
+
+// The degenerate case, and every step whose quotient overflowed: the nearest
+// edge point. Beyond about 1.8e19 a squared length overflows (t = inf/inf is
+// NaN); scaled by 2^-66, a finite coordinate stays below 2^62 and a squared
+// distance below 3 * 2^126, so the search runs in range. The scaling is
+// exact except for coordinates that fall to subnormals, which are nothing
+// next to the ones that overflowed. Ordinary coordinates never take it, so
+// their bits stay as they were. A non-finite p has no nearest point: a.
+Vektor auf_kanten(const Vektor& p, const Vektor& a, const Vektor& b, const Vektor& c) {
+    if (const auto k = naechste_kante(p, a, b, c)) return *k;
+    constexpr float kKlein = 0x1p-66f, kGross = 0x1p66f;
+    const auto m = [&](const Vektor& v) { return vektor::mal(v, kKlein); };
+    if (const auto k = naechste_kante(m(p), m(a), m(b), m(c))) {
+        // Rounding can carry a point next to +-FLT_MAX past it.
+        const Vektor zurueck = vektor::mal(*k, kGross);
+        if (endlich(zurueck)) return zurueck;
+    }
+    return a;
 }
 
 // a + d * (zaehler / nenner), or none when the quotient is not finite.

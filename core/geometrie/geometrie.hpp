@@ -24,7 +24,10 @@ bool flaechenlos(const std::array<std::uint16_t, 3>& dreieck, std::span<const st
 
 // The point of the triangle (a, b, c) closest to p. A degenerate triangle
 // (two corners equal, or all three on a line) still yields a point on it: the
-// nearest of the closest points on its three edges.
+// nearest of the closest points on its three edges. So does a step that
+// overflows (coordinates beyond about 1.8e19): the nearest edge point is then
+// found on coordinates scaled down by 2^-66. With finite corners the answer
+// is always finite; a non-finite p gets a corner.
 staticmesh::Vektor punkt_auf_dreieck(const staticmesh::Vektor& p, const staticmesh::Vektor& a,
                                      const staticmesh::Vektor& b, const staticmesh::Vektor& c);
 

@@ -18,7 +18,7 @@ using Vektor = staticmesh::Vektor;
 using Dreieck = std::array<Vektor, 3>;
 
 // The point of the triangle (a, b, c) closest to p (the toolkit's one
-// computation, degenerate triangles included).
+// computation, degenerate triangles and overflowing coordinates included).
 inline Vektor naechster_auf_dreieck(const Vektor& p, const Vektor& a, const Vektor& b, const Vektor& c) {
     return geometrie::punkt_auf_dreieck(p, a, b, c);
 }

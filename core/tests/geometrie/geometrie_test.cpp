@@ -75,6 +75,33 @@ TEST(PunktAufDreieck, EntarteteDreieckeGebenKeinNan) {
     EXPECT_EQ(geometrie::punkt_auf_dreieck({0, 1, 1}, a, a, b), a);
 }
 
+// Beyond about 1.8e19 a squared length overflows: a step's quotient is then
+// inf/inf, and so was the edge fallback's. The answer is still the nearest
+// edge point, finite, on the edge that holds it.
+TEST(PunktAufDreieck, UeberlaufGibtDenNaechstenKantenpunkt) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Fall {
+        const char* warum;
+        Vektor p, a, b, c, erwartet;
+    };
+    const Fall faelle[] = {
+        {"beside ab, every edge longer than 1.8e19", {3e19f, -1e20f, 0}, {0, 0, 0}, {1e20f, 0, 0}, {0, 1e20f, 0},
+         {3e19f, 0, 0}},
+        // a + (b - a) t in single precision: t = 2/3 rounded, then the
+        // cancellation against a leaves 1e38 three steps high.
+        {"an edge longer than the float range", {1e38f, -1e38f, 0}, {-3e38f, 0, 0}, {3e38f, 0, 0}, {0, 3e38f, 0},
+         {bits(0x7E96769C), 0, 0}},
+        {"three corners on a line far out", {5e19f, 3e19f, 0}, {0, 0, 0}, {1e20f, 0, 0}, {2e20f, 0, 0}, {5e19f, 0, 0}},
+        // The squared distances to all three edges overflowed, and the first
+        // edge won the tie: a, not the nearer c.
+        {"a degenerate triangle seen from 1e20", {1e20f, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1e15f, 0, 0}, {1e15f, 0, 0}},
+        {"no nearest point for NaN: a corner", {nan, 0, 0}, {1, 2, 3}, {4, 2, 3}, {1, 5, 3}, {1, 2, 3}},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(geometrie::punkt_auf_dreieck(f.p, f.a, f.b, f.c), f.erwartet) << f.warum;
+    }
+}
+
 }  // namespace
 
 namespace {
