@@ -1,7 +1,6 @@
 #include "geometrie/rohre.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
@@ -26,16 +25,12 @@ void melden(const std::string& zeile) { std::fputs((zeile + "\n").c_str(), stder
 bool debug_an() { return schalter::text("ROHR_DEBUG").has_value(); }
 
 // The cylinder share: ROHR_ANTEIL as a float when the whole text reads as
-// one (a NaN or negative share is used and leaves the cylinder empty).
+// one, as every switch reads it (a NaN or negative share is used and leaves
+// the cylinder empty).
 float anteil() {
     constexpr float kStandard = 0.1624f;
     const auto wert = schalter::text("ROHR_ANTEIL");
-    if (!wert) return kStandard;
-    float zahl = 0;
-    const char* ende = wert->data() + wert->size();
-    const auto [stelle, fehler] = std::from_chars(wert->data(), ende, zahl);
-    if (fehler != std::errc{} || stelle != ende) return kStandard;
-    return zahl;
+    return wert ? schalter::als_kommazahl(*wert).value_or(kStandard) : kStandard;
 }
 
 V3 mittel(std::span<const V3> punkte) {

@@ -74,9 +74,9 @@ struct Achslinie {
 // a cylinder of radius (largest extent × share) connected to the one
 // farthest along d and nearest the axis, grown by up to six rounds of
 // neighbours within 1.15 times the radius and inside the piece's axial
-// range. The share is ROHR_ANTEIL read as a float from the whole text, else
-// 0.1624; `mitte` is the model's mean point. Corners of `dreiecke` past the
-// list are dropped with their triangles.
+// range. The share is ROHR_ANTEIL as schalter::als_kommazahl reads it (NaN
+// and infinities included), else 0.1624; `mitte` is the model's mean point.
+// Corners of `dreiecke` past the list are dropped with their triangles.
 // Error: "nur {} Dreiecke im Rohrzylinder" (fewer than 30 inside).
 std::expected<Quelle, std::string> ausschneiden(std::span<const vektor::V3> punkte, std::span<const Dreieck> dreiecke,
                                                 const Achslinie& linie, const vektor::V3& mitte);

@@ -188,6 +188,7 @@ TEST(Ausschneiden, AnteilAusDerUmgebung) {
         {"abc", "    Achse (0.00, 0.00)  r 0.65  " + wand},
         {" 0.2", "    Achse (0.00, 0.00)  r 0.65  " + wand},
         {"0.2", "    Achse (0.00, 0.00)  r 0.80  " + wand},
+        {"+0.2", "    Achse (0.00, 0.00)  r 0.80  " + wand},  // a leading plus as in every switch
         {"0.2 ", "    Achse (0.00, 0.00)  r 0.65  " + wand},
         {"1e99", "    Achse (0.00, 0.00)  r 0.65  " + wand},
         {"nan", "nur 0 Dreiecke im Rohrzylinder"},
