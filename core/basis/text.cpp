@@ -1,5 +1,6 @@
 #include "basis/text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -68,6 +69,21 @@ std::string debug(std::string_view s) {
         }
     }
     aus += '"';
+    return aus;
+}
+
+std::string druckbar_oder_hex(std::span<const std::uint8_t> bytes, Hexfolge folge) {
+    if (std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= 0x20 && b <= 0x7E; })) {
+        return std::string(bytes.begin(), bytes.end());
+    }
+    std::string aus = "0x";
+    aus.reserve(2 + 2 * bytes.size());
+    const auto ziffern = [&](std::uint8_t b) { aus += fmt::format("{:02X}", b); };
+    if (folge == Hexfolge::WortLe) {
+        std::for_each(bytes.rbegin(), bytes.rend(), ziffern);
+    } else {
+        std::for_each(bytes.begin(), bytes.end(), ziffern);
+    }
     return aus;
 }
 

@@ -52,6 +52,18 @@ std::string debug(std::string_view s);
 // Debug form of a list of texts: ["a", "b"].
 std::string debug_liste(std::span<const std::string> texte);
 
+// Bytes from a file for a message: as they stand when every one is printable
+// ASCII (0x20 to 0x7E), else "0x" and their hex digits, so the text stays
+// readable and valid UTF-8 whatever the bytes are. The digits follow the
+// bytes in order, or from the last byte to the first where the field is a
+// little-endian word (a format number stored in a FourCC field then reads as
+// that number).
+enum class Hexfolge { Bytes, WortLe };
+std::string druckbar_oder_hex(std::span<const std::uint8_t> bytes, Hexfolge folge = Hexfolge::Bytes);
+inline std::span<const std::uint8_t> als_bytes(std::string_view s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
 // ASCII letters compared without regard to case; other bytes must match.
 bool gleich_ohne_fall(std::string_view a, std::string_view b);
 bool endet_ohne_fall(std::string_view s, std::string_view ende);

@@ -37,16 +37,6 @@ std::uint32_t fourcc(Format f) {
     return 'D' | ('X' << 8) | ('T' << 16) | (std::uint32_t(ziffer) << 24);
 }
 
-// Four printable ASCII characters as they stand; anything else (a format
-// number stored in the field, NUL, bytes that are no UTF-8) as the
-// little-endian word in hex, so the text stays readable.
-std::string fourcc_text(std::span<const std::uint8_t> cc) {
-    if (std::all_of(cc.begin(), cc.end(), [](std::uint8_t b) { return b >= 0x20 && b <= 0x7E; })) {
-        return std::string(cc.begin(), cc.end());
-    }
-    return text::f("0x{:08X}", u32_bei(cc, 0));
-}
-
 // Formats without any defined layout cannot be written in any form.
 std::expected<void, std::string> bekannt(Format f) {
     const Format::Code c = f.code();
@@ -94,7 +84,8 @@ std::expected<textur::Textur, std::string> lese(std::span<const std::uint8_t> da
         } else if (dxt && cc[3] == '5') {
             format = Format::DXT5;
         } else {
-            return std::unexpected(text::f("unbekanntes FourCC {}", fourcc_text(cc)));
+            return std::unexpected(
+                text::f("unbekanntes FourCC {}", text::druckbar_oder_hex(cc, text::Hexfolge::WortLe)));
         }
     }
     std::uint32_t w = std::max<std::uint32_t>(u32_bei(daten, kBreite), 1);

@@ -64,12 +64,16 @@ std::expected<std::uint32_t, ObjFehler> aufgeloest(std::int64_t n, std::string_v
 }
 
 // "p", "p/t", "p//n" or "p/t/n"; a missing, empty or non-numeric t means the
-// corner has no texture coordinate.
+// corner has no texture coordinate. A word without a readable p can hold any
+// byte: the refusal quotes it printable as it stands, else in hex.
 std::expected<Ecke, ObjFehler> ecke(std::string_view wort, const ObjDaten& d, std::size_t zeile) {
     const auto strich = wort.find('/');
     const std::string_view p_wort = wort.substr(0, strich);
     const auto p = ganz_gelesen<std::int64_t>(p_wort);
-    if (!p) return fehler(text::f("Zeile {}: kaputter Face-Eintrag '{}'", zeile, wort));
+    if (!p) {
+        return fehler(
+            text::f("Zeile {}: kaputter Face-Eintrag '{}'", zeile, text::druckbar_oder_hex(text::als_bytes(wort))));
+    }
     VERSUCH(position, aufgeloest(*p, p_wort, d.positionen.size(), zeile));
     Ecke e{position, KEINE_UV};
     if (strich == std::string_view::npos) return e;

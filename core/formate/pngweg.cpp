@@ -42,13 +42,6 @@ std::uint32_t be32(std::span<const std::uint8_t> d, std::size_t p) {
     return std::uint32_t{d[p]} << 24 | std::uint32_t{d[p + 1]} << 16 | std::uint32_t{d[p + 2]} << 8 | d[p + 3];
 }
 
-// A chunk type as its four letters when they are printable, else in hex:
-// the text stays readable and valid UTF-8 whatever the bytes are.
-std::string typ_text(const Typ& t) {
-    if (std::ranges::all_of(t, [](std::uint8_t b) { return b >= 0x20 && b <= 0x7E; })) return std::string(t.begin(), t.end());
-    return text::f("0x{:08X}", be32(t, 0));
-}
-
 // Chunks: length (big-endian), type, data, CRC over type and data.
 struct Chunk {
     std::size_t pos;  // of the length field
@@ -78,11 +71,13 @@ std::expected<std::vector<Chunk>, std::string> chunks(std::span<const std::uint8
         std::copy_n(png.begin() + static_cast<std::ptrdiff_t>(p + 4), 4, c.typ.begin());
         // 64 bits: the length is the file's word.
         if (std::uint64_t{c.laenge} + 12 > png.size() - p) {
-            return std::unexpected(text::f("PNG-Chunk {} bei Byte {} ist abgeschnitten", typ_text(c.typ), p));
+            return std::unexpected(
+                text::f("PNG-Chunk {} bei Byte {} ist abgeschnitten", text::druckbar_oder_hex(c.typ), p));
         }
         const auto ende = c.daten() + c.laenge;
         if (kPruefsummen && crc32(0, png.data() + p + 4, c.laenge + 4) != be32(png, ende)) {
-            return std::unexpected(text::f("PNG-Chunk {} bei Byte {}: Pruefsumme falsch", typ_text(c.typ), p));
+            return std::unexpected(
+                text::f("PNG-Chunk {} bei Byte {}: Pruefsumme falsch", text::druckbar_oder_hex(c.typ), p));
         }
         // Bit 5 of the first letter clear marks a chunk a decoder must know.
         const bool kritisch = (c.typ[0] & 0x20) == 0;
@@ -90,7 +85,7 @@ std::expected<std::vector<Chunk>, std::string> chunks(std::span<const std::uint8
                              c.typ == kCgbi;
         // Before IHDR the decoder names the missing header itself.
         if (kritisch && !bekannt && !liste.empty()) {
-            return std::unexpected(text::f("PNG-Chunk {} kenne ich nicht", typ_text(c.typ)));
+            return std::unexpected(text::f("PNG-Chunk {} kenne ich nicht", text::druckbar_oder_hex(c.typ)));
         }
         liste.push_back(c);
         if (c.typ == kIend) return liste;

@@ -111,6 +111,11 @@ TEST(Obj, FehlerNennenZeileUndGrund) {
         {drei + "f 1 1.5/1 3", "Zeile 4: kaputter Face-Eintrag '1.5/1'"},
         {drei + "f 1 2 99999999999999999999", "Zeile 4: kaputter Face-Eintrag '99999999999999999999'"},
         {drei + "f /1 2 3", "Zeile 4: kaputter Face-Eintrag '/1'"},
+        // A word with a byte that is not printable ASCII in hex, so the text
+        // stays valid UTF-8 and holds no control character.
+        {drei + "f 1 2 3\xFF", "Zeile 4: kaputter Face-Eintrag '0x33FF'"},
+        {drei + "f 1 \x01/2 3", "Zeile 4: kaputter Face-Eintrag '0x012F32'"},
+        {drei + "f 1 2 \xC3\xBC", "Zeile 4: kaputter Face-Eintrag '0xC3BC'"},
         {drei + "f 1 2", "Zeile 4: Face mit 2 Ecken"},
         {drei + "f", "Zeile 4: Face mit 0 Ecken"},
         {"# nur Kommentare\nvn 0 0 1\nvt 0 0\n", "keine Vertices gefunden"},

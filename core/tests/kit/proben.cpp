@@ -46,6 +46,16 @@ Befund fehlertext(std::string_view t) {
     return std::nullopt;
 }
 
+// The text of a reader that quotes words of its input: besides, no control
+// character the input could have carried in.
+Befund zitierender_fehlertext(std::string_view t) {
+    if (auto b = fehlertext(t)) return b;
+    if (std::ranges::any_of(t, [](unsigned char c) { return c < 0x20 || c == 0x7F; })) {
+        return "Fehlertext mit Steuerzeichen";
+    }
+    return std::nullopt;
+}
+
 bool endlich(std::span<const float> werte) {
     return std::ranges::all_of(werte, [](float w) { return std::isfinite(w); });
 }
@@ -199,7 +209,7 @@ Befund png(std::span<const std::uint8_t> bytes) {
 
 Befund obj(std::span<const std::uint8_t> bytes) {
     const auto o = objio::lese_obj(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (!o) return std::nullopt;
+    if (!o) return zitierender_fehlertext(o.error().text);
     for (const auto& d : o->dreiecke) {
         for (const auto& e : d) {
             if (e.position >= o->positionen.size()) return "Ecke nennt keinen Punkt";
