@@ -62,6 +62,15 @@ V3 einheit(const V3& v, const V3& sonst) {
 Ergebnis<Roh> obj_lesen(std::string_view text) {
     Roh roh;
     std::vector<Eckindizes> ecken;
+    // Faces may come before the positions they name: a corner past the
+    // positions read so far is noted with its line and word (views into
+    // `text`) and checked once every position is known.
+    struct Vorgriff {
+        std::size_t zeile;
+        std::string_view wort;
+        std::uint32_t position;
+    };
+    std::vector<Vorgriff> vorgriffe;
     std::size_t zeile = 0;
     while (!text.empty()) {
         objio::Woerter w(objio::naechste_zeile(text));
@@ -88,15 +97,18 @@ Ergebnis<Roh> obj_lesen(std::string_view text) {
             ecken.clear();
             while (const auto wort = w.naechstes()) {
                 const Eckindizes e = eckindizes(*wort);
-                // Checked against the positions read so far: a face names
-                // positions written before it.
-                if (e[0] >= roh.positionen.size()) {
-                    return std::unexpected(text::f("Zeile {}: Ecke {} nennt keine gelesene Position", zeile, *wort));
-                }
+                if (e[0] >= roh.positionen.size()) vorgriffe.push_back({zeile, *wort, e[0]});
                 ecken.push_back(e);
             }
             if (ecken.size() < 3) return std::unexpected(text::f("Zeile {}: f mit {} Ecken", zeile, ecken.size()));
             for (std::size_t i = 1; i + 1 < ecken.size(); ++i) roh.dreiecke.push_back({ecken[0], ecken[i], ecken[i + 1]});
+        }
+    }
+    // The first in file order that no position of the whole file answers.
+    for (const Vorgriff& v : vorgriffe) {
+        if (v.position >= roh.positionen.size()) {
+            return std::unexpected(text::f("Zeile {}: Ecke {} nennt keine gelesene Position", v.zeile,
+                                           text::druckbar_oder_hex(text::als_bytes(v.wort))));
         }
     }
     std::erase_if(roh.dreiecke, [&](const std::array<Eckindizes, 3>& d) {

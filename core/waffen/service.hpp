@@ -90,9 +90,12 @@ private:
 
 // The OBJ subset the part models use: v, vt, vn and f (p, p/t, p//n, p/t/n;
 // polygons as fans around their first corner); other lines are passed over.
-// Triangles with two corners at equal coordinates are dropped. Errors name the
-// line ("Zeile {}: ..."); the first one ends reading. Relative (negative)
-// indices are not supported.
+// Triangles with two corners at equal coordinates are dropped. A face may
+// name positions written after it; a corner naming no position of the whole
+// file is refused after the last line, the first such in file order, its
+// word quoted by text::druckbar_oder_hex. Errors name the line ("Zeile {}:
+// ..."); the first one ends reading. Relative (negative) indices are not
+// supported.
 Ergebnis<Roh> obj_lesen(std::string_view text);
 
 // The pieces joined by shared position indices (equal coordinates under

@@ -440,7 +440,7 @@ Befund dienstpistole(std::span<const std::uint8_t> koerper, std::span<const std:
     const auto m = text::utf8_text(magazin);
     if (!k || !m) return std::nullopt;
     if (const auto roh = service::obj_lesen(*k); !roh) {
-        if (const auto b = fehlertext(roh.error())) return b;
+        if (const auto b = zitierender_fehlertext(roh.error())) return b;
     } else {
         for (const auto& d : roh->dreiecke) {
             for (const auto& e : d) {

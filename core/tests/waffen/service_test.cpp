@@ -51,6 +51,18 @@ TEST(ObjLesen, EckformenUndFaecher) {
     }
 }
 
+// The faces are resolved after the last line: positions written after the
+// faces that name them read as if they came first.
+TEST(ObjLesen, FlaechenVorIhrenPositionen) {
+    const std::string flaechen = "f 1 2 3\nf 4 3 2\n";
+    const auto vorn = service::obj_lesen(flaechen + vier_punkte());
+    ASSERT_TRUE(vorn) << vorn.error();
+    const auto hinten = service::obj_lesen(vier_punkte() + flaechen).value();
+    EXPECT_EQ(vorn->positionen, hinten.positionen);
+    EXPECT_EQ(vorn->dreiecke, hinten.dreiecke);
+    EXPECT_EQ(vorn->dreiecke.size(), 2u);
+}
+
 TEST(ObjLesen, ListenUndZeilenenden) {
     const std::string text =
         "# kommentar\r\nv 1 2 3\r\nv -1.5e1 +2 0\r\nv 0 0 1\r\n\r\nvt 0.25 0.75 9\r\nvn 0 0 1\r\ng x\r\nf 1 2 3\r\n";
@@ -83,7 +95,12 @@ TEST(ObjLesen, Ablehnungen) {
         {drei + "f 0 1 2\n", "Zeile 4: Ecke 0 nennt keine gelesene Position"},
         {drei + "f -1 -2 -3\n", "Zeile 4: Ecke -1 nennt keine gelesene Position"},
         {drei + "f x/1 2 3\n", "Zeile 4: Ecke x/1 nennt keine gelesene Position"},
-        {"f 1 2 3\nv 0 0 0\nv 1 0 0\nv 0 1 0\n", "Zeile 1: Ecke 1 nennt keine gelesene Position"},
+        // Faces may name positions written after them: a corner fails once
+        // no position of the whole file answers it, the first in file order;
+        // a reading error of a later line comes first.
+        {"f 1 2 3\nf 1 9 2\nf 8 2 3\n" + drei, "Zeile 2: Ecke 9 nennt keine gelesene Position"},
+        {"f 1 2 9\nv 1\n", "Zeile 2: v unvollstaendig"},
+        {drei + "f 1 2 \x01", "Zeile 4: Ecke 0x01 nennt keine gelesene Position"},
         {"", "OBJ ohne Geometrie"},
         {drei, "OBJ ohne Geometrie"},
         // Equal coordinates under different indices are as degenerate as a
