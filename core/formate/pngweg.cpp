@@ -162,11 +162,57 @@ std::vector<std::uint8_t> mit_indexpalette(std::span<const std::uint8_t> png, co
     return kopie;
 }
 
+// stb's reasons are fixed English words. Every one a file can bring about
+// on the PNG and zlib path has a text of ours; the checks above keep the
+// others away (a cut chunk, an unknown critical chunk, a bad signature,
+// which stb reports as an unknown image type).
+struct Grund {
+    std::string_view stb;
+    std::string_view text;
+};
+constexpr Grund kGruende[] = {
+    {"unknown image type", "keine PNG-Daten: Signatur fehlt"},
+    {"outofmem", "PNG: zu wenig Speicher fuer das Bild"},
+    {"too large", "PNG-Bild zu gross"},
+    {"0-pixel image", "PNG-Bild ohne Pixel"},
+    {"first not IHDR", "PNG: erster Chunk ist nicht IHDR"},
+    {"multiple IHDR", "PNG: mehr als ein IHDR-Chunk"},
+    {"bad IHDR len", "PNG: IHDR-Chunk ist nicht 13 Byte lang"},
+    {"1/2/4/8/16-bit only", "PNG-Kopf: Bittiefe ungueltig"},
+    {"bad ctype", "PNG-Kopf: Farbtyp ungueltig"},
+    {"bad comp method", "PNG-Kopf: Kompressionsart unbekannt"},
+    {"bad filter method", "PNG-Kopf: Filterart unbekannt"},
+    {"bad interlace method", "PNG-Kopf: Zeilensprungart unbekannt"},
+    {"invalid PLTE", "PNG: Palette ungueltig"},
+    {"no PLTE", "PNG: Palettenbild ohne Palette"},
+    {"tRNS after IDAT", "PNG: Transparenz nach den Bilddaten"},
+    {"tRNS before PLTE", "PNG: Transparenz vor der Palette"},
+    {"bad tRNS len", "PNG: Transparenz mit falscher Laenge"},
+    {"tRNS with alpha", "PNG: Transparenz bei einem Bild mit Alphakanal"},
+    {"no IDAT", "PNG ohne Bilddaten"},
+    {"bad zlib header", "PNG-Bilddaten: zlib-Kopf ungueltig"},
+    {"no preset dict", "PNG-Bilddaten: zlib mit Woerterbuch"},
+    {"bad compression", "PNG-Bilddaten: keine Deflate-Kompression"},
+    {"zlib corrupt", "PNG-Bilddaten: ungepackter Block kaputt"},
+    {"read past buffer", "PNG-Bilddaten: ungepackter Block laenger als die Daten"},
+    {"bad sizes", "PNG-Bilddaten: Huffman-Tabelle ueberbelegt"},
+    {"bad codelengths", "PNG-Bilddaten: Huffman-Codelaengen ungueltig"},
+    {"bad huffman code", "PNG-Bilddaten: Huffman-Code ungueltig oder Daten zu Ende"},
+    {"bad dist", "PNG-Bilddaten: Verweis vor den Anfang der Daten"},
+    {"not enough pixels", "PNG-Bilddaten: zu wenige fuer das Bild"},
+    {"invalid filter", "PNG-Bilddaten: Zeilenfilter unbekannt"},
+    {"invalid width", "PNG-Kopf: Bittiefe passt nicht zum Farbtyp"},
+};
+
 std::string decoder_fehler() {
-    // Some of stb's failures (a failed allocation, an invalid deflate block
-    // type) set no reason; the others are fixed texts.
+    // Some of stb's failures (a failed allocation inside zlib, an invalid
+    // deflate block type) set no reason.
     const char* grund = stbi_failure_reason();
-    return grund && *grund ? grund : "PNG nicht dekodierbar";
+    if (!grund || !*grund) return "PNG nicht dekodierbar";
+    for (const Grund& g : kGruende) {
+        if (g.stb == grund) return text::f("{} ({})", g.text, g.stb);
+    }
+    return text::f("PNG nicht dekodierbar ({})", text::druckbar_oder_hex(text::als_bytes(grund)));
 }
 
 // Every index within the palette the decoder used: the last PLTE before

@@ -12,7 +12,9 @@
 
 namespace bild::pngweg {
 
-// Errors are the decoder's own text or "PNG-Form {}/{} kann ich nicht lesen".
+// Errors are our texts: the decoder's reasons each have one, with its own
+// English word in parentheses behind ("PNG-Bild zu gross (too large)"), and
+// a form the picture cannot hold gives "PNG-Form {}/{} kann ich nicht lesen".
 std::expected<Bild, std::string> lese_bytes(std::span<const std::uint8_t> png);
 // Reads the whole file; a failed read gives "{path}: {system error}".
 std::expected<Bild, std::string> lese(const std::filesystem::path& pfad);

@@ -103,14 +103,30 @@ TEST(PngLesen, SechzehnBitGrauWirdAbgelehnt) {
     }
 }
 
-TEST(PngLesen, KaputteDatenGebenDenTextDesDecoders) {
+// Every reason the decoder can give for a broken file has a text of ours,
+// with its own word in parentheses behind. The fixtures are 1 x 1 pictures
+// with one fault each: a header field, the order of the chunks, the zlib
+// stream (deflate bits hand-made, drawn from the first bit on) or the
+// decoded rows.
+TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
     const kit::Png gut{.breite = 4, .hoehe = 4, .farbtyp = 6, .tiefe = 8, .proben = std::vector<std::uint16_t>(64, 9)};
     const kit::Bytes datei = kit::png(gut);
     kit::Bytes abgeschnitten(datei.begin(), datei.begin() + 60);
 
-    const kit::Bytes ihdr(datei.begin() + 8, datei.begin() + 33);
-    const kit::Bytes kurz = mit_signatur({ihdr, kit::png_chunk("IDAT", kit::zlib_gespeichert(kit::Bytes(10, 0))),
-                                          kit::png_chunk("IEND", {})});
+    // IHDR of a 1 x 1 picture.
+    const auto kopf = [](std::uint8_t tiefe, std::uint8_t farbtyp, std::uint8_t zeilensprung = 0) {
+        return kit::png_chunk("IHDR", kit::Bytes{0, 0, 0, 1, 0, 0, 0, 1, tiefe, farbtyp, 0, 0, zeilensprung});
+    };
+    const kit::Bytes grau = kopf(8, 0);
+    const kit::Bytes pixel = kit::png_chunk("IDAT", kit::zlib_gespeichert(kit::Bytes{0, 7}));
+    const kit::Bytes ende = kit::png_chunk("IEND", {});
+    const auto mit_zlib = [&](const kit::Bytes& zlib) {
+        return mit_signatur({grau, kit::png_chunk("IDAT", zlib), ende});
+    };
+    const auto mit_zeilen = [&](const kit::Bytes& ihdr, const kit::Bytes& zeilen) {
+        return mit_signatur({ihdr, kit::png_chunk("IDAT", kit::zlib_gespeichert(zeilen)), ende});
+    };
+    const kit::Bytes palette = kit::png_chunk("PLTE", kit::Bytes{1, 2, 3});
 
     kit::Bytes falscher_block = datei;
     falscher_block[41 + 2] = 0x07;  // first deflate block header: type 3 does not exist
@@ -139,15 +155,56 @@ TEST(PngLesen, KaputteDatenGebenDenTextDesDecoders) {
         const char* text;
     };
     const Fall faelle[] = {
-        {"leer", {}, "unknown image type"},
-        {"kein PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "unknown image type"},
+        {"leer", {}, "keine PNG-Daten: Signatur fehlt (unknown image type)"},
+        {"kein PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "keine PNG-Daten: Signatur fehlt (unknown image type)"},
         {"abgeschnitten", abgeschnitten, "PNG-Chunk IDAT bei Byte 33 ist abgeschnitten"},
-        {"zu wenig Pixel", kurz, "not enough pixels"},
+        {"Datenblock laenger als die Datei", datenblock_zu_lang, "PNG-Chunk IDAT bei Byte 33 ist abgeschnitten"},
+        // Header and chunk order.
+        {"Breite 0", null_breit, "PNG-Bild ohne Pixel (0-pixel image)"},
+        {"unplausible Groesse", riesig, "PNG-Bild zu gross (too large)"},
+        {"Farbtyp 1", mit_signatur({kopf(8, 1), pixel, ende}), "PNG-Kopf: Farbtyp ungueltig (bad ctype)"},
+        {"Bittiefe 3", mit_signatur({kopf(3, 0), pixel, ende}), "PNG-Kopf: Bittiefe ungueltig (1/2/4/8/16-bit only)"},
+        {"Zeilensprungart 2", mit_signatur({kopf(8, 0, 2), pixel, ende}),
+         "PNG-Kopf: Zeilensprungart unbekannt (bad interlace method)"},
+        {"IDAT vor IHDR", mit_signatur({pixel, grau, ende}), "PNG: erster Chunk ist nicht IHDR (first not IHDR)"},
+        {"zwei IHDR", mit_signatur({grau, grau, pixel, ende}), "PNG: mehr als ein IHDR-Chunk (multiple IHDR)"},
+        {"Palettenbild ohne PLTE", mit_signatur({kopf(8, 3), pixel, ende}), "PNG: Palettenbild ohne Palette (no PLTE)"},
+        {"tRNS vor PLTE", mit_signatur({kopf(8, 3), kit::png_chunk("tRNS", kit::Bytes{0}), palette, pixel, ende}),
+         "PNG: Transparenz vor der Palette (tRNS before PLTE)"},
+        {"tRNS bei RGBA",
+         kit::png({.breite = 1, .hoehe = 1, .farbtyp = 6, .proben = {1, 2, 3, 4}, .trns = kit::Bytes(6, 0)}),
+         "PNG: Transparenz bei einem Bild mit Alphakanal (tRNS with alpha)"},
+        {"tRNS zu lang", kit::png({.breite = 1, .hoehe = 1, .farbtyp = 0, .proben = {7}, .trns = {0, 1, 0, 2}}),
+         "PNG: Transparenz mit falscher Laenge (bad tRNS len)"},
+        // The zlib stream; the decoder wants a byte behind the two of the
+        // header before it looks at them.
+        {"zlib-Pruefbits falsch", mit_zlib({0x78, 0x00, 0}), "PNG-Bilddaten: zlib-Kopf ungueltig (bad zlib header)"},
+        {"zlib mit Woerterbuch", mit_zlib({0x78, 0x20, 0}), "PNG-Bilddaten: zlib mit Woerterbuch (no preset dict)"},
+        {"Kompressionsart 9", mit_zlib({0x79, 0x18, 0}), "PNG-Bilddaten: keine Deflate-Kompression (bad compression)"},
+        // Stored block: LEN 5 with NLEN 0, then LEN 256 with two bytes.
+        {"NLEN passt nicht", mit_zlib({0x78, 0x01, 0x01, 0x05, 0x00, 0x00, 0x00}),
+         "PNG-Bilddaten: ungepackter Block kaputt (zlib corrupt)"},
+        {"ungepackt zu lang", mit_zlib({0x78, 0x01, 0x01, 0x00, 0x01, 0xFF, 0xFE, 0, 7}),
+         "PNG-Bilddaten: ungepackter Block laenger als die Daten (read past buffer)"},
+        // Fixed codes: length 3 at distance 1 before any byte.
+        {"Verweis ins Leere", mit_zlib({0x78, 0x01, 0x03, 0x02}),
+         "PNG-Bilddaten: Verweis vor den Anfang der Daten (bad dist)"},
+        // Fixed codes: two literals, then the data end inside the block.
+        {"Daten enden im Block", mit_zlib({0x78, 0x01, 0x63, 0x60, 0x00, 0x00}),
+         "PNG-Bilddaten: Huffman-Code ungueltig oder Daten zu Ende (bad huffman code)"},
+        // Dynamic codes: the code-length alphabet gets lengths 1, 1, 1 (three
+        // codes of one bit), then 1, 2, 2, 2 (one code too many).
+        {"Huffman ueberbelegt", mit_zlib({0x78, 0x01, 0x05, 0x00, 0x92, 0x00}),
+         "PNG-Bilddaten: Huffman-Tabelle ueberbelegt (bad sizes)"},
+        {"Codelaengen", mit_zlib({0x78, 0x01, 0x05, 0x00, 0x22, 0x09}),
+         "PNG-Bilddaten: Huffman-Codelaengen ungueltig (bad codelengths)"},
         // stb gives no reason of its own here; an earlier one must not show.
         {"kaputter Deflate-Block", falscher_block, "PNG nicht dekodierbar"},
-        {"Breite 0", null_breit, "0-pixel image"},
-        {"unplausible Groesse", riesig, "too large"},
-        {"Datenblock laenger als die Datei", datenblock_zu_lang, "PNG-Chunk IDAT bei Byte 33 ist abgeschnitten"},
+        // The decoded rows.
+        {"zu wenig Pixel", mit_zeilen(grau, {0}), "PNG-Bilddaten: zu wenige fuer das Bild (not enough pixels)"},
+        {"Filter 5", mit_zeilen(grau, {5, 7}), "PNG-Bilddaten: Zeilenfilter unbekannt (invalid filter)"},
+        {"RGB mit 4 Bit", mit_zeilen(kopf(4, 2), {0, 0, 0}),
+         "PNG-Kopf: Bittiefe passt nicht zum Farbtyp (invalid width)"},
     };
     for (const auto& f : faelle) {
         const auto bild = bild::pngweg::lese_bytes(f.daten);
@@ -157,6 +214,7 @@ TEST(PngLesen, KaputteDatenGebenDenTextDesDecoders) {
     // The decoder keeps no state between calls.
     EXPECT_TRUE(bild::pngweg::lese_bytes(datei).has_value());
     EXPECT_TRUE(bild::pngweg::lese_bytes(nach_dem_ende).has_value());
+    EXPECT_EQ(bild::pngweg::lese_bytes(mit_signatur({grau, pixel, ende})), kit::bild_aus(1, 1, {{7, 7, 7, 255}}));
 }
 
 // Flipped bytes anywhere in the chunks fail: stb itself checks neither the
@@ -283,7 +341,8 @@ TEST(PngLesen, LeereDatenbloeckeZaehlenNicht) {
     EXPECT_EQ(bild::pngweg::lese_bytes(mit_leeren), kit::bild_aus(2, 1, {{1, 2, 3, 255}, {4, 5, 6, 255}}));
 
     const kit::Bytes ihdr(datei.begin() + 8, datei.begin() + 33);
-    EXPECT_EQ(bild::pngweg::lese_bytes(mit_signatur({ihdr, leer, kit::png_chunk("IEND", {})})).error(), "no IDAT");
+    EXPECT_EQ(bild::pngweg::lese_bytes(mit_signatur({ihdr, leer, kit::png_chunk("IEND", {})})).error(),
+              "PNG ohne Bilddaten (no IDAT)");
     // The file ends inside the empty chunk's CRC.
     const auto abgeschnitten = mit_signatur({ihdr, kit::Bytes(leer.begin(), leer.end() - 1)});
     EXPECT_FALSE(bild::pngweg::lese_bytes(abgeschnitten).has_value());
@@ -297,7 +356,8 @@ TEST(PngLesen, AusDatei) {
 
     const std::vector<std::uint8_t> kaputt{'x'};
     kit::schreib_datei(ordner / "kaputt.png", kaputt);
-    EXPECT_EQ(bild::pngweg::lese(ordner / "kaputt.png").error(), "unknown image type");
+    EXPECT_EQ(bild::pngweg::lese(ordner / "kaputt.png").error(),
+              "keine PNG-Daten: Signatur fehlt (unknown image type)");
 
     const auto fehlt = ordner / "fehlt.png";
     const auto fehler = bild::pngweg::lese(fehlt);
