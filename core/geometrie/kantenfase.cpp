@@ -162,6 +162,7 @@ public:
         umschreiben();
         debug_ = schalter::text("FASENDEBUG").has_value();
         baender();
+        bandkanten();
         faecher();
         aufraeumen();
         pruefe_offen();
@@ -215,10 +216,32 @@ private:
             } else {
                 halte(e);
             }
-            if (liste.size() == 1) ++bericht_.offen_vorher;
         }
+        // Which way each use runs, for the open edges before.
+        gegenlauf_.assign(kanten_.anzahl(), 0);
+        for (std::uint32_t f = 0; f < dreiecke_vorher_; ++f) {
+            if (erlaubt_[f] == 0) continue;
+            for (int s = 0; s < 3; ++s) {
+                const std::uint32_t a = punkt_in(f, s), b = punkt_in(f, (s + 1) % 3);
+                gegenlauf_[kanten_.schluessel.finde(kante(a, b))] += lauf(a, b);
+            }
+        }
+        for (std::uint32_t e = 0; e < kanten_.anzahl(); ++e) bericht_.offen_vorher += offen_vorher(e) ? 1 : 0;
         wurzel_.resize(dreiecke_vorher_);
         for (std::uint32_t f = 0; f < dreiecke_vorher_; ++f) wurzel_[f] = wurzel_von(eltern_, f);
+    }
+
+    // An edge is closed where its uses pair up running opposite ways, as
+    // two faces of one consistently wound surface meet: used once, or twice
+    // in one direction (a piece turned against its neighbour), it is open.
+    // A face with two corners on one point gives an edge without direction,
+    // open when used once.
+    static std::int32_t lauf(std::uint32_t a, std::uint32_t b) { return a < b ? 1 : a > b ? -1 : 0; }
+    static bool offen(std::uint64_t k, std::size_t nutzungen, std::int32_t gegenlauf) {
+        return vorn(k) == hinten(k) ? nutzungen == 1 : gegenlauf != 0;
+    }
+    bool offen_vorher(std::uint32_t kante_nr) const {
+        return offen(kanten_.schluessel.schluessel(kante_nr), kanten_.nummer(kante_nr).size(), gegenlauf_[kante_nr]);
     }
 
     void halte(std::uint32_t kante_nr) {
@@ -525,6 +548,34 @@ private:
         }
     }
 
+    // The directed sides of the bands, as points: a fan runs its ring the
+    // other way round.
+    void bandkanten() {
+        for (const brille::Dreieck& d : neu_) {
+            for (int s = 0; s < 3; ++s) {
+                bandkanten_.eintrag(paar(punkt_der_ecke(d.ecken[s]), punkt_der_ecke(d.ecken[(s + 1) % 3])));
+            }
+        }
+    }
+
+    // Whether the fan runs its ring backwards, (c0, c(i+1), c(i)). The sign
+    // of sigma decides where the creases close round p like the corner of a
+    // solid; where the surface turns in (an inner corner, a crease folded
+    // over) that sign winds the fan against its bands, and the fan's sides
+    // would run the bands' sides a second time in the same direction. So
+    // the bands, whose winding follows the faces, decide where they agree
+    // on a majority of the ring's sides; sigma where they do not.
+    bool rueckwaerts(std::span<const std::uint32_t> ring, float sigma) const {
+        std::int32_t stimmen = 0;
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const std::uint32_t a = punkt_der_ecke(ring[i]), b = punkt_der_ecke(ring[(i + 1) % ring.size()]);
+            // Forward the fan runs a -> b.
+            if (bandkanten_.finde(paar(a, b)) != kKeine) --stimmen;
+            if (bandkanten_.finde(paar(b, a)) != kKeine) ++stimmen;
+        }
+        return stimmen != 0 ? stimmen < 0 : sigma < 0;
+    }
+
     // Stage 16: a fan over the copies of every moved point where three or
     // more creases meet, in the order of the groups around the point.
     void faecher() {
@@ -566,8 +617,9 @@ private:
             const auto erste = gruppenflaechen_.liste(paar(ring_gruppen_[start], p));
             if (erste.empty()) continue;
             const std::uint16_t material = netz_.dreiecke[erste[0]].material;
+            const bool zurueck = rueckwaerts(ring, sigma);
             for (std::size_t i = 1; i + 1 < k; ++i) {
-                if (sigma < 0) {
+                if (zurueck) {
                     neu_.push_back({.ecken = {ring[0], ring[i + 1], ring[i]}, .material = material});
                 } else {
                     neu_.push_back({.ecken = {ring[0], ring[i], ring[i + 1]}, .material = material});
@@ -595,20 +647,27 @@ private:
     void pruefe_offen() {
         Verzeichnis kanten;
         std::vector<std::uint32_t> nutzung;
+        std::vector<std::int32_t> gegenlauf;
         for (std::uint32_t f = 0; f < netz_.dreiecke.size(); ++f) {
             if (f < dreiecke_vorher_ && erlaubt_[f] == 0) continue;
             for (int s = 0; s < 3; ++s) {
-                const std::uint32_t n = kanten.eintrag(kante(punkt_in(f, s), punkt_in(f, (s + 1) % 3)));
-                if (n == nutzung.size()) nutzung.push_back(0);
+                const std::uint32_t a = punkt_in(f, s), b = punkt_in(f, (s + 1) % 3);
+                const std::uint32_t n = kanten.eintrag(kante(a, b));
+                if (n == nutzung.size()) {
+                    nutzung.push_back(0);
+                    gegenlauf.push_back(0);
+                }
                 ++nutzung[n];
+                gegenlauf[n] += lauf(a, b);
             }
         }
         std::uint32_t gemeldet = 0;
         for (std::uint32_t n = 0; n < nutzung.size(); ++n) {
-            if (nutzung[n] != 1) continue;
-            ++bericht_.offen_nachher;
             const std::uint64_t k = kanten.schluessel(n);
-            if (debug_ && gemeldet < 10 && kanten_.liste(k).size() != 1) {
+            if (!offen(k, nutzung[n], gegenlauf[n])) continue;
+            ++bericht_.offen_nachher;
+            const std::uint32_t vorher = kanten_.schluessel.finde(k);
+            if (debug_ && gemeldet < 10 && (vorher == kKeine || !offen_vorher(vorher))) {
                 ++gemeldet;
                 melde(text::f("   offen: {} <-> {}  gleicher Punkt: {}", beschreibe(vorn(k)), beschreibe(hinten(k)),
                               alter_punkt(vorn(k)) == alter_punkt(hinten(k))));
@@ -663,6 +722,8 @@ private:
     std::vector<std::uint32_t> neue_ecke_;        // ... -> the corner made for it
     Verzeichnis flaechenecken_;                   // (triangle, old point)
     std::vector<std::uint32_t> flaechenecke_;     // ... -> the new corner it now uses there
+    std::vector<std::int32_t> gegenlauf_;         // per edge: uses running smaller -> larger less the others
+    Verzeichnis bandkanten_;                      // directed (point, point) sides of the bands
     std::vector<brille::Dreieck> neu_;            // bands, then fans
     std::vector<std::uint32_t> ring_gruppen_;     // scratch of ring_geschlossen
     std::vector<std::uint32_t> ring_eltern_;

@@ -33,6 +33,10 @@ struct Zelle {
 struct Abstand {
     float abstand = 0;  // positive on the side the normal points to
     Vektor normale{};   // unit length, away from the surface's centroid
+    // How far the nearest point of the surface is: |abstand| when that
+    // point is the foot of the normal through p, more when it lies on the
+    // nearest triangle's rim off to the side.
+    float entfernung = 0;
 };
 
 class Flaeche {

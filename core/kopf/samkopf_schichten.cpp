@@ -172,6 +172,19 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, const naehe::Flaeche&
         });
     };
     const auto frei = [&](std::uint32_t i) { return auf_oben[i] && nur_oben[i] && !fest[i]; };
+    // Where a part runs over a gap in the skin (the back of the head, which
+    // hair or a hood covers), its nearest skin point lies on the gap's rim
+    // off to the side, and the distance along that rim triangle's normal
+    // says nothing about how deep it lies: pushing along that normal drags
+    // the part sideways, each half of it toward its own rim, into a kink.
+    // An answer whose nearest point lies more than 45 degrees off the
+    // normal through the point counts as none; behind a smooth skin the
+    // nearest point is the foot of the normal, or lies on a crease that
+    // turns less than 90 degrees. A point within the 0.02 clearance lies on
+    // the skin, whatever rounding says of the direction.
+    const auto daneben = [](const std::optional<naehe::Abstand>& a) {
+        return !a || (a->entfernung > 0.02f && a->entfernung * a->entfernung > 2.0f * a->abstand * a->abstand);
+    };
     std::vector<V3> schub(n), alt_schub;
     for (int pass = 0; pass < 4; ++pass) {
         std::fill(schub.begin(), schub.end(), V3{0, 0, 0});
@@ -181,9 +194,9 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, const naehe::Flaeche&
             // The optic test first: it is cheap and has no side effect.
             if (!frei(i) || nahe_optik(p)) continue;
             const auto a = haut.abstand(p);
-            if (!a) continue;
+            if (daneben(a)) continue;
             const auto b = vorher.abstand(p);
-            if (!b) continue;
+            if (daneben(b)) continue;
             // Deep behind the old skin (an inner strap) only keeps its depth.
             const float ziel = b->abstand > -1.0f ? 0.02f : b->abstand;
             if (a->abstand < ziel) {

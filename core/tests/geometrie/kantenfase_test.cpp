@@ -53,6 +53,16 @@ kit::NetzBau ohne_letzte(kit::NetzBau bau, std::size_t n) {
     return bau;
 }
 
+// Two faces on the edge from (0, 0, 0) to (1, 0, 0), both running it from
+// its first point to its second.
+kit::NetzBau gleich_gewickelt() {
+    kit::NetzBau bau;
+    const std::uint32_t a = bau.punkt({0, 0, 0}), b = bau.punkt({1, 0, 0});
+    bau.flaeche(a, b, bau.punkt({0, 1, 0}));
+    bau.flaeche(a, b, bau.punkt({0, -1, 0}));
+    return bau;
+}
+
 kit::NetzBau mit_groesserem_stueck() {
     kit::NetzBau bau = kit::wuerfel();
     kit::wuerfel(bau, {5, 0, 0}, 3);
@@ -88,6 +98,11 @@ std::vector<Fall> faelle() {
     }
     f.push_back({.name = "Wuerfel mit Nahtecken", .bau = kit::wuerfel({.eigene_ecken = true}), .erwartet = kWuerfel,
                  .geschlossen = true});
+    // Seen from inside, every corner turns in: the copies' sum points to
+    // the viewer, and a fan wound by it alone would run its bands' sides
+    // again in their own direction.
+    f.push_back({.name = "Wuerfel von innen", .bau = kit::wuerfel({.von_innen = true}), .erwartet = kWuerfel,
+                 .geschlossen = true});
     f.push_back({.name = "sechs Materialien",
                  .bau = kit::wuerfel({.je_seite_material = true}),
                  .erwartet = {.gruppen = 6, .materialgrenzen = 12},
@@ -95,6 +110,11 @@ std::vector<Fall> faelle() {
     f.push_back({.name = "Falte 170 Grad",
                  .bau = kit::falte(170),
                  .erwartet = {.gruppen = 2, .falten = 1, .offen_vorher = 4, .offen_nachher = 4}});
+    // Two faces running their shared edge the same way do not close it:
+    // their normals turn 180 degrees, a fold, and the edge counts open.
+    f.push_back({.name = "gleich gewickelte Nachbarn",
+                 .bau = gleich_gewickelt(),
+                 .erwartet = {.gruppen = 2, .falten = 1, .offen_vorher = 5, .offen_nachher = 5}});
     f.push_back({.name = "verlaufender Knick",
                  .bau = kit::verlaufender_knick(),
                  .erwartet = {.gruppen = 1, .offen_vorher = 8, .offen_nachher = 8}});
@@ -280,7 +300,7 @@ TEST(Fasen, JedeBauartRechnetGleich) {
             for (std::uint8_t b : bytes) h = fnv(h, b);
         }
     }
-    EXPECT_EQ(h, 4010006021u);
+    EXPECT_EQ(h, 2353069497u);
 }
 
 std::vector<std::string> zeilen(const std::string& text) {

@@ -9,15 +9,14 @@ namespace kit {
 
 namespace {
 
-constexpr vektor::V3 kMitte{0, 0, 68};
 constexpr float kGrad = 3.14159265358979f / 180.0f;
 
 // A point at azimuth `az` (0 = front, +y; 90 = +x) and elevation `el`, in
 // degrees, on a sphere of radius r round the head's centre.
 vektor::V3 kugelpunkt(float az, float el, float r) {
     const float ce = vektor::kosinus(el * kGrad);
-    return {kMitte[0] + r * ce * vektor::sinus(az * kGrad), kMitte[1] + r * ce * vektor::kosinus(az * kGrad),
-            kMitte[2] + r * vektor::sinus(el * kGrad)};
+    return {kKopfmitte[0] + r * ce * vektor::sinus(az * kGrad), kKopfmitte[1] + r * ce * vektor::kosinus(az * kGrad),
+            kKopfmitte[2] + r * vektor::sinus(el * kGrad)};
 }
 
 // The goggle optics, seen from an optic centre m along the axis (0, -1, 0)
@@ -48,12 +47,12 @@ constexpr vektor::V3 kDritte{0.0f, 10.5f, 74.5f};
 // At angle a out of the y-z plane and p round the x axis (0 front, 90 top).
 vektor::V3 bogenpunkt(float a, float p, float r) {
     const float ca = vektor::kosinus(a * kGrad);
-    return {kMitte[0] + r * vektor::sinus(a * kGrad), kMitte[1] + r * ca * vektor::kosinus(p * kGrad),
-            kMitte[2] + r * ca * vektor::sinus(p * kGrad)};
+    return {kKopfmitte[0] + r * vektor::sinus(a * kGrad), kKopfmitte[1] + r * ca * vektor::kosinus(p * kGrad),
+            kKopfmitte[2] + r * ca * vektor::sinus(p * kGrad)};
 }
 
 vektor::V3 aussen(const vektor::V3& p) {
-    const vektor::V3 d = vektor::minus(p, kMitte);
+    const vektor::V3 d = vektor::minus(p, kKopfmitte);
     return vektor::durch(d, vektor::laenge(d));
 }
 
@@ -74,7 +73,7 @@ struct Kopfbau {
         r.tangente = skelett::RenderVertex::aus_richtung({1, 0, 0}, 0);
         r.bitangente = skelett::RenderVertex::aus_richtung({0, 0, 1}, 0);
         r.normale = 0x80808080;
-        r.setze_normale_welt(innen ? vektor::minus(kMitte, p) : vektor::minus(p, kMitte));
+        r.setze_normale_welt(innen ? vektor::minus(kKopfmitte, p) : vektor::minus(p, kKopfmitte));
         r.knochen = {0, 1, 0, 0};
         const auto w = static_cast<std::uint8_t>(128 + (i * 37) % 120);
         r.gewichte = {w, static_cast<std::uint8_t>(255 - w), 0, 0};

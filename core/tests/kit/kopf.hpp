@@ -70,6 +70,10 @@ enum class KopfArt {
 // free UV rectangle of the housing material is u 26/64..1, v 0..1.
 // The skin covers the top of the head below the goggles.
 
+// The centre the heads are built round: their skin and goggles lie on
+// spheres about it.
+inline constexpr vektor::V3 kKopfmitte{0, 0, 68};
+
 SkelettBau kopf(PaketBauer& paket, KopfArt art = KopfArt::normal);
 
 // The head, changed by `aendern` before it is built, as the export "SamKopf"

@@ -76,7 +76,8 @@ void quader(NetzBau& bau, const vektor::V3& ecke, const vektor::V3& masse, Wuerf
     }};
     for (std::uint16_t i = 0; i < 6; ++i) {
         const auto& s = seiten[i];
-        bau.viereck(p[s[0]], p[s[1]], p[s[2]], p[s[3]], art.je_seite_material ? i : 0, art.eigene_ecken);
+        const std::uint32_t b = art.von_innen ? s[3] : s[1], d = art.von_innen ? s[1] : s[3];
+        bau.viereck(p[s[0]], p[b], p[s[2]], p[d], art.je_seite_material ? i : 0, art.eigene_ecken);
     }
 }
 

@@ -44,6 +44,7 @@ skelett::RenderVertex eckensatz(std::uint32_t nummer, const vektor::V3& ort);
 struct WuerfelArt {
     bool je_seite_material = false;  // side i in material i
     bool eigene_ecken = false;       // every face with corners of its own
+    bool von_innen = false;          // wound for a viewer inside: every corner an inner corner
 };
 // An axis-aligned box with its minimum corner at `ecke` and edges `masse`
 // along x, y and z, each side two faces on shared points, wound outward; its

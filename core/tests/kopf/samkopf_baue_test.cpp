@@ -73,7 +73,7 @@ TEST(Baue, SchneidetSchweisstUndSchreibtZurueck) {
         {"Brille", KopfArt::normal, 0, 2, 12996819774439570797ull, false, false},
         {"Brille, Modus 1", KopfArt::normal, 1, 2, 12996819774439570797ull, false, false},
         {"ganzes Netz", KopfArt::normal, 2, 0, 6870934322015163600ull, false, true},
-        {"mit Visage", KopfArt::visage, 1, 2, 3795494890337124756ull, true, true},
+        {"mit Visage", KopfArt::visage, 1, 2, 15841570940398135815ull, true, true},
     };
     for (const auto& f : faelle) {
         const auto kp = kit::kopf_paket(f.art);
@@ -415,10 +415,10 @@ TEST(Baue, MitReliefUndAllenStufen) {
         // The buckle's 24 vertices are out there from the start; without skin
         // in the rebuild the strap ring stays 0.3 behind it.
         {0, {"Rohr", "Kuppel", "Rohr", "Kuppel", "Stirnfase:", "Stirnfase:", "176", "Schnauze:", "Fasen:"}, 24,
-         5579621880542977135ull},
+         6431389038972172419ull},
         {1, {"Rohr", "Kuppel", "Rohr", "Kuppel", "Stirnfase:", "Stirnfase:", "176", "Schnauze:", "Fasen:"}, 24,
-         5579621880542977135ull},
-        {2, relief_zeilen, 42, 14976705766971544624ull},
+         6431389038972172419ull},
+        {2, relief_zeilen, 40, 7729583378532878771ull},
     };
     for (const auto& f : faelle) {
         const auto r = samkopf::baue(kp.daten, kp.paket, 0, f.modus, 0, &relief, 0, &*vorlage);
@@ -436,7 +436,8 @@ TEST(Baue, MitReliefUndAllenStufen) {
         const auto render = gelesener_render(daten, kp.paket, bericht);
         ASSERT_TRUE(render.has_value());
         // In mode 2 the strap, 0.3 behind the skin, comes out in front of it,
-        // but for its stretch within 4.5 of a lens, which pushes nothing.
+        // but for its stretch within 4.5 of a lens, which pushes nothing, and
+        // where it crosses the skin's gap at the back of the head.
         const auto& riemen = kp_abschnitte[3];
         std::uint32_t draussen = 0;
         for (std::uint32_t i = riemen.tiefster_vertex; i <= riemen.hoechster_vertex; ++i) {
@@ -497,7 +498,7 @@ TEST(Baue, MitRundenUndFigur) {
         std::uint64_t digest;
     };
     // Mode 1 cuts the kit head where mode 0 does.
-    const Fall faelle[] = {{0, 2178857371161511127ull}, {2, 3782607821284964891ull}};
+    const Fall faelle[] = {{0, 2178857371161511127ull}, {2, 7219638696268016073ull}};
     for (const auto& f : faelle) {
         const auto kp = kit::kopf_paket();
         const auto r = samkopf::baue(kp.daten, kp.paket, 1, f.modus, 10000, nullptr, 0.5f, nullptr);
