@@ -17,7 +17,6 @@ using vektor::plus;
 using vektor::punkt;
 
 constexpr float kFlaechenlos = 0.00048828125f;  // 2^-11
-constexpr std::uint32_t kNullvektor = 0x00808080;  // the packed zero vector
 constexpr float kZweiPi = 6.2831855f;
 // Extrapolated texture coordinates stay within a few repeats of the texture;
 // 16 also keeps them inside the file's signed 16-bit 1/2048 steps.

@@ -52,8 +52,12 @@ Ringe keil(const staticmesh::Vektor& mitte, const staticmesh::Vektor& halb, std:
 // holds at most 65535; 0 gives two empty rings.
 Ringe rohrring(float x0, float x1, float mitte_y, float mitte_z, float radius, std::uint32_t seiten);
 
+// The packed zero vector, which the loft writes into a new vertex's tangent,
+// binormal and normal alike: it computes no normals.
+inline constexpr std::uint32_t kNullvektor = 0x00808080;
+
 // Lofts the rings onto the mesh: every point becomes a new vertex (UV from
-// uv_an against the mesh as handed in, packed words all zero vectors), never
+// uv_an against the mesh as handed in, packed words all kNullvektor), never
 // welded to an existing one; consecutive rings are joined by two triangles
 // per side and the first and last ring capped by fans. A triangle with two
 // corners closer than 2^-11 is dropped; every other one is wound so that its
@@ -166,9 +170,11 @@ staticmesh::Ergebnis<Fasenanalyse> fase_analysieren(const staticmesh::StaticMesh
 // Rounds the sharp edges: every patch shrinks by `breite` (mesh units) at its
 // corners, each sharp edge gets a curved strip of `segmente` rows, each
 // corner a cap. Points inside a `tabu` box (widened by 1e-4) stay. Only
-// appends: old vertices keep their bytes, triangles of the patches are
-// re-pointed to the new inset vertices, and only the new vertices get
-// recomputed normals. A width outside 0.001 .. 1 (or NaN), a segment count
+// appends: triangles of the patches are re-pointed to the new inset
+// vertices, the new vertices get recomputed normals, and so does every old
+// vertex still in use that carries the loft's mark (kNullvektor in all three
+// packed words), which would otherwise shade black; every other old vertex
+// keeps its bytes. A width outside 0.001 .. 1 (or NaN), a segment count
 // outside 1 .. 6, what the analysis refuses and a result past 65535
 // vertices leave the mesh unchanged; the mesh changes only in one
 // StaticMesh::setze_topologie_schonend, whose errors are returned as they are.

@@ -639,9 +639,23 @@ staticmesh::Ergebnis<Fasenzahlen> fase_mit_tabu(staticmesh::StaticMesh& mesh, fl
                        [](std::uint32_t i) { return static_cast<std::uint16_t>(i); });
     }
     PRUEFE(mesh.setze_topologie_schonend(std::move(bau.v), std::move(indizes)));
-    std::vector<std::uint32_t> neue(zahlen.vertices_nachher - zahlen.vertices_vorher);
-    std::iota(neue.begin(), neue.end(), zahlen.vertices_vorher);
-    mesh.normalen_neu_berechnen_nur(neue);
+    // The loft leaves normals to whoever comes after it. A lofted point the
+    // bevel leaves in place (held: a bend too shallow to be an edge, or a
+    // taboo box) keeps its vertex, so it gets its normal here with the new
+    // vertices; recomputing is per vertex, so the new ones come out alike.
+    std::vector<bool> benutzt(zahlen.vertices_vorher, false);
+    for (const auto i : mesh.indizes) {
+        if (i < zahlen.vertices_vorher) benutzt[i] = true;
+    }
+    std::vector<std::uint32_t> nummern;
+    for (std::uint32_t i = 0; i < zahlen.vertices_vorher; ++i) {
+        const Vertex& x = mesh.vertices[i];
+        if (benutzt[i] && x.normale == kNullvektor && x.tangente == kNullvektor && x.binormale == kNullvektor) {
+            nummern.push_back(i);
+        }
+    }
+    for (std::uint32_t i = zahlen.vertices_vorher; i < zahlen.vertices_nachher; ++i) nummern.push_back(i);
+    mesh.normalen_neu_berechnen_nur(nummern);
     return zahlen;
 }
 

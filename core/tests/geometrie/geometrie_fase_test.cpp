@@ -441,6 +441,39 @@ TEST(FaseMitTabu, FelderBleibenGeschlossen) {
     }
 }
 
+TEST(FaseMitTabu, GelofteteKoerperOhneHoernerUndOhneNullnormalen) {
+    // Lofted onto a box, beside it: their vertices carry no normals yet.
+    struct Fall {
+        const char* name;
+        geometrie::Ringe ringe;
+        Fasenzahlen zahlen;
+        std::uint32_t pruefsumme;
+    };
+    const Fall faelle[] = {
+        // The rifle grip's fin: its middle ring bends the walls by less than
+        // the crease angle, so its four points stay where the loft put them,
+        // on their lofted vertices; the eight vertical strips end on them in
+        // single-vertex cross-sections.
+        {"Finne",
+         {{{-1.15f, -0.11f, -0.65f}, {-0.75f, -0.11f, -0.65f}, {-0.75f, 0.11f, -0.65f}, {-1.15f, 0.11f, -0.65f}},
+          {{-1.35f, -0.1f, -1.45f}, {-1.0f, -0.1f, -1.45f}, {-1.0f, 0.1f, -1.45f}, {-1.35f, 0.1f, -1.45f}},
+          {{-1.6f, -0.08f, -2.05f}, {-1.38f, -0.08f, -2.05f}, {-1.38f, 0.08f, -2.05f}, {-1.6f, 0.08f, -2.05f}}},
+         {16, 28, 16, 36, 212, 32, 224, 4},
+         2955347751u},
+    };
+    for (const auto& f : faelle) {
+        auto vorher = mesh(kit::kasten());
+        ASSERT_TRUE(geometrie::anbau(vorher, f.ringe).has_value()) << f.name;
+        auto m = vorher;
+        const auto z = geometrie::fase_mit_tabu(m, kBreite, 2, kKnick, {});
+        ASSERT_TRUE(z.has_value()) << f.name << z.error().debug();
+        EXPECT_EQ(*z, f.zahlen) << f.name;
+        EXPECT_TRUE(geschlossen(m)) << f.name;
+        EXPECT_EQ(kit::beleuchtungsfehler(m, 24), "") << f.name;
+        EXPECT_EQ(fnv(m.schreibe()), f.pruefsumme) << f.name;  // the same bytes on every build
+    }
+}
+
 TEST(FaseMitTabu, UeberDieIndexgrenzeAbgelehnt) {
     auto bau = kit::kasten();
     bau.vertices.resize(65535, bau.vertices[0]);

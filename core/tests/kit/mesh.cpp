@@ -158,6 +158,25 @@ MeshBau quadrat_bei(float x, float y, float z) {
     return bau;
 }
 
+std::string beleuchtungsfehler(const staticmesh::StaticMesh& m, std::size_t ab) {
+    using namespace vektor;
+    for (std::size_t t = 0; t + 3 <= m.indizes.size(); t += 3) {
+        const auto* i = &m.indizes[t];
+        if (i[0] < ab || i[1] < ab || i[2] < ab) continue;
+        const auto& a = m.vertices[i[0]];
+        const auto& b = m.vertices[i[1]];
+        const auto& c = m.vertices[i[2]];
+        for (const auto* x : {&a, &b, &c}) {
+            if (x->normale == 0x00808080u) return "Vertex " + std::to_string(x - m.vertices.data()) + " ohne Normale";
+        }
+        const V3 flaeche = kreuz(minus(c.position, a.position), minus(b.position, a.position));
+        const V3 ecken = plus(plus(staticmesh::entpacke(a.normale), staticmesh::entpacke(b.normale)),
+                              staticmesh::entpacke(c.normale));
+        if (!(punkt(flaeche, ecken) > 0)) return "Dreieck " + std::to_string(t / 3) + " von hinten beleuchtet";
+    }
+    return {};
+}
+
 }  // namespace kit
 
 void staticmesh::PrintTo(const MeshFehler& f, std::ostream* o) { *o << f.debug(); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "formate/staticmesh.hpp"
@@ -67,6 +68,13 @@ MeshBau quadrat_bei(float x, float y, float z);
 // `laengen` triangles with two equal corners). Face normals point outwards;
 // one section, no collision data. Needs (breiten + 1) * (laengen + 1) <= 65535.
 MeshBau kugel(std::uint32_t breiten, std::uint32_t laengen, const staticmesh::Vektor& halbachsen);
+
+// What shows wrong in the game's lighting of the triangles whose corners are
+// all vertices from `ab` on, empty when nothing: a triangle whose face normal
+// (P2 - P0) x (P1 - P0) points against the sum of its corners' normals (it
+// is shaded from its back), or a vertex a triangle uses whose normal is the
+// packed zero vector (it shades black).
+std::string beleuchtungsfehler(const staticmesh::StaticMesh& m, std::size_t ab);
 
 }  // namespace kit
 
