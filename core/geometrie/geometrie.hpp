@@ -174,7 +174,9 @@ staticmesh::Ergebnis<Fasenanalyse> fase_analysieren(const staticmesh::StaticMesh
 // vertices, the new vertices get recomputed normals, and so does every old
 // vertex still in use that carries the loft's mark (kNullvektor in all three
 // packed words), which would otherwise shade black; every other old vertex
-// keeps its bytes. A width outside 0.001 .. 1 (or NaN), a segment count
+// keeps its bytes. A cap whose fan from its outline's mean would fold over
+// is triangulated so that none of its triangles does (same vertices, same
+// count of triangles). A width outside 0.001 .. 1 (or NaN), a segment count
 // outside 1 .. 6, what the analysis refuses and a result past 65535
 // vertices leave the mesh unchanged; the mesh changes only in one
 // StaticMesh::setze_topologie_schonend, whose errors are returned as they are.

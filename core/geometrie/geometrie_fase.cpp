@@ -341,6 +341,160 @@ std::uint32_t suche(const std::vector<Eintrag>& liste, std::uint32_t von, std::u
     return it != ende && it->punkt == punkt ? static_cast<std::uint32_t>(it - liste.begin()) : kKeiner;
 }
 
+// A cap mended where its fan folds: the centre's new place and the
+// triangles, their corners outline positions or kMitte for the centre.
+struct Entfaltet {
+    static constexpr std::uint32_t kMitte = 0xFFFFFFFF;
+    Vektor mitte;
+    std::vector<std::array<std::uint32_t, 3>> dreiecke;
+};
+
+using Punkt2 = std::array<float, 2>;
+
+// Twice the signed area of (a, b, c): above zero when c lies left of a -> b.
+float links(const Punkt2& a, const Punkt2& b, const Punkt2& c) {
+    return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+}
+
+// A point from which every edge of the polygon (positions into q, in
+// order) is seen from its left, so a fan from it folds nowhere: the mean of
+// the corners of the region left of all edges, cut from the square of half
+// side `weite`; none when that region is empty or the mean lies on an edge.
+std::optional<Punkt2> kernpunkt(const std::vector<Punkt2>& q, const std::vector<std::uint32_t>& ecken, float weite) {
+    std::vector<Punkt2> kern = {{-weite, -weite}, {weite, -weite}, {weite, weite}, {-weite, weite}};
+    std::vector<Punkt2> rest;
+    const std::size_t n = ecken.size();
+    for (std::size_t k = 0; k < n && !kern.empty(); ++k) {
+        const Punkt2& a = q[ecken[k]];
+        const Punkt2& b = q[ecken[(k + 1) % n]];
+        rest.clear();
+        for (std::size_t i = 0; i < kern.size(); ++i) {
+            const Punkt2& p = kern[i];
+            const Punkt2& r = kern[(i + 1) % kern.size()];
+            const float sp = links(a, b, p);
+            const float sr = links(a, b, r);
+            if (sp >= 0) rest.push_back(p);
+            if ((sp > 0 && sr < 0) || (sp < 0 && sr > 0)) {
+                const float t = sp / (sp - sr);
+                rest.push_back({p[0] + (r[0] - p[0]) * t, p[1] + (r[1] - p[1]) * t});
+            }
+        }
+        std::swap(kern, rest);
+    }
+    if (kern.empty()) return std::nullopt;
+    Punkt2 c{0, 0};
+    for (const Punkt2& p : kern) c = {c[0] + p[0], c[1] + p[1]};
+    c = {c[0] / static_cast<float>(kern.size()), c[1] / static_cast<float>(kern.size())};
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!(links(q[ecken[k]], q[ecken[(k + 1) % n]], c) > 0)) return std::nullopt;
+    }
+    return c;
+}
+
+// The corner of `ecken` at position i is an ear: convex, and no other
+// corner lies in or on its triangle.
+bool ist_ohr(const std::vector<Punkt2>& q, const std::vector<std::uint32_t>& ecken, std::size_t i) {
+    const std::size_t n = ecken.size();
+    const Punkt2& a = q[ecken[(i + n - 1) % n]];
+    const Punkt2& b = q[ecken[i]];
+    const Punkt2& c = q[ecken[(i + 1) % n]];
+    if (!(links(a, b, c) > 0)) return false;
+    for (std::size_t j = 0; j < n; ++j) {
+        if (j == i || j == (i + 1) % n || j == (i + n - 1) % n) continue;
+        const Punkt2& p = q[ecken[j]];
+        if (links(a, b, p) >= 0 && links(b, c, p) >= 0 && links(c, a, p) >= 0) return false;
+    }
+    return true;
+}
+
+// A cap is a fan from its outline's mean. At the acute end of a thin wedge
+// an inset cut to 0.45 of a short edge lies far out on its face; the
+// outline runs out to it and back in a narrow spike, no point sees every
+// outline edge from inside, and some fan triangles face into the solid
+// (small horns). Such a cap is triangulated instead, in the plane across
+// its area vector: the sharpest ear (the spike's tip) is cut off until the
+// rest has a point that sees all its edges, and the centre moves to that
+// point, at the mean's height, for the fan over the rest. Ears and fan make
+// one triangle per outline vertex, as the fan does, and the centre keeps its
+// vertex. None for a cap whose fan folds nowhere (it stays as it is), whose
+// fan drops a triangle without area (the count would change), or whose
+// outline cannot be cut so (it crosses itself in the plane).
+std::optional<Entfaltet> entfalten(const std::vector<Vertex>& v, const std::vector<std::uint32_t>& umriss,
+                                   const Vertex& mitte) {
+    const std::size_t n = umriss.size();
+    const auto ort = [&](std::size_t k) { return minus(v[umriss[k % n]].position, mitte.position); };
+    Vektor flaeche{0, 0, 0};
+    for (std::size_t k = 0; k < n; ++k) flaeche = plus(flaeche, kreuz(ort(k), ort(k + 1)));
+    bool gefaltet = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::array<Vertex, 3> ecken = {mitte, v[umriss[k]], v[umriss[(k + 1) % n]]};
+        if (flaechenlos({0, 1, 2}, ecken)) return std::nullopt;
+        gefaltet = gefaltet || punkt(kreuz(ort(k), ort(k + 1)), flaeche) < 0;
+    }
+    const float groesse = laenge(flaeche);
+    if (!gefaltet || !(groesse > kWinzig)) return std::nullopt;
+
+    // A plane basis (u, w) with u x w along the area vector, so a triangle
+    // turning left in the plane faces with the cap.
+    const Vektor nz = durch(flaeche, groesse);
+    const float ax = std::fabs(nz[0]), ay = std::fabs(nz[1]), az = std::fabs(nz[2]);
+    const Vektor achse = ax <= ay && ax <= az ? Vektor{1, 0, 0} : (ay <= az ? Vektor{0, 1, 0} : Vektor{0, 0, 1});
+    Vektor u = kreuz(nz, achse);
+    u = durch(u, laenge(u));
+    const Vektor w = kreuz(nz, u);
+    std::vector<Punkt2> q(n);
+    float weite = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        q[k] = {punkt(ort(k), u), punkt(ort(k), w)};
+        weite = std::max({weite, std::fabs(q[k][0]), std::fabs(q[k][1])});
+    }
+
+    Entfaltet aus;
+    std::vector<std::uint32_t> ecken(n);
+    std::iota(ecken.begin(), ecken.end(), 0u);
+    std::optional<Punkt2> kern = kernpunkt(q, ecken, 2 * weite);
+    while (!kern) {
+        // The sharpest ear: the largest cosine at its tip, the first on a tie.
+        std::size_t ohr = ecken.size();
+        float schaerfe = 0;
+        for (std::size_t i = 0; i < ecken.size(); ++i) {
+            if (!ist_ohr(q, ecken, i)) continue;
+            const Punkt2& a = q[ecken[(i + ecken.size() - 1) % ecken.size()]];
+            const Punkt2& b = q[ecken[i]];
+            const Punkt2& c = q[ecken[(i + 1) % ecken.size()]];
+            const Punkt2 zu_a{a[0] - b[0], a[1] - b[1]};
+            const Punkt2 zu_c{c[0] - b[0], c[1] - b[1]};
+            const float cosinus =
+                (zu_a[0] * zu_c[0] + zu_a[1] * zu_c[1]) /
+                (std::sqrt(zu_a[0] * zu_a[0] + zu_a[1] * zu_a[1]) * std::sqrt(zu_c[0] * zu_c[0] + zu_c[1] * zu_c[1]));
+            if (ohr == ecken.size() || cosinus > schaerfe) {
+                ohr = i;
+                schaerfe = cosinus;
+            }
+        }
+        // A triangle that is left always has a kernel; no ear means the
+        // outline crosses itself in the plane.
+        if (ohr == ecken.size()) return std::nullopt;
+        aus.dreiecke.push_back(
+            {ecken[(ohr + ecken.size() - 1) % ecken.size()], ecken[ohr], ecken[(ohr + 1) % ecken.size()]});
+        ecken.erase(ecken.begin() + static_cast<std::ptrdiff_t>(ohr));
+        kern = kernpunkt(q, ecken, 2 * weite);
+    }
+    Vertex neue_mitte = mitte;
+    neue_mitte.position = plus(mitte.position, plus(mal(u, (*kern)[0]), mal(w, (*kern)[1])));
+    for (std::size_t k = 0; k < ecken.size(); ++k) {
+        aus.dreiecke.push_back({Entfaltet::kMitte, ecken[k], ecken[(k + 1) % ecken.size()]});
+    }
+    const auto ecke = [&](std::uint32_t k) -> const Vertex& {
+        return k == Entfaltet::kMitte ? neue_mitte : v[umriss[k]];
+    };
+    for (const auto& d : aus.dreiecke) {
+        if (flaechenlos({0, 1, 2}, std::array<Vertex, 3>{ecke(d[0]), ecke(d[1]), ecke(d[2])})) return std::nullopt;
+    }
+    aus.mitte = neue_mitte.position;
+    return aus;
+}
+
 // The construction on an analysis, into a working copy of the vertex list.
 // Vertex numbers are 32 bits wide here: the count may pass 65535 before the
 // topology update refuses it.
@@ -515,8 +669,15 @@ std::uint32_t Bau::kappen_bauen() {
         mitte.position = durch(summe, n);
         mitte.u = su / n;
         mitte.v = sv / n;
+        const auto entfaltet = entfalten(v, umriss, mitte);
+        if (entfaltet) mitte.position = entfaltet->mitte;
         const std::uint32_t m = anhaengen(mitte);
-        for (std::size_t k = 0; k < umriss.size(); ++k) dreieck(m, umriss[k], umriss[(k + 1) % umriss.size()]);
+        if (entfaltet) {
+            const auto ecke = [&](std::uint32_t k) { return k == Entfaltet::kMitte ? m : umriss[k]; };
+            for (const auto& d : entfaltet->dreiecke) dreieck(ecke(d[0]), ecke(d[1]), ecke(d[2]));
+        } else {
+            for (std::size_t k = 0; k < umriss.size(); ++k) dreieck(m, umriss[k], umriss[(k + 1) % umriss.size()]);
+        }
         ++zahl;
     }
     return zahl;

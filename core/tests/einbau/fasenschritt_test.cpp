@@ -2,6 +2,7 @@
 // seam: an install of a stage-2 weapons wish and its restore.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,28 @@ TEST(Fasenschritt, EinbauDerStufeZweiUndRestore) {
     const auto zurueck = einbau::ausbauen_aus_container(spiel.lage());
     ASSERT_TRUE(zurueck.has_value()) << zurueck.error();
     EXPECT_EQ(spiel.container(), vorher);
+}
+
+TEST(Fasenschritt, StufeZweiMitDenEchtenBauernRichtigBeleuchtet) {
+    // Every stage-2 job with the real builders on the kit's shipped-like
+    // frames and sight and its squares: what the jobs make is lit from the
+    // front and nowhere black. The bevel's corner caps at the acute ends of
+    // the slide's grooves and the frame's side plates folded into them, and
+    // the grip's fin kept four lofted points without a normal.
+    const auto objekte = kit::alle_waffenobjekte_wie_ausgeliefert();
+    const auto paket = kit::waffenpaket(objekte, kit::WAFFENMATERIALIEN);
+    einbau::Wunsch w;
+    w.modellstufe = 2;
+    w.gewehr = true;
+    w.pistole = true;
+    const auto neu = einbau::baue_paket_wachsend(paket, w, Baustellen{});
+    ASSERT_TRUE(neu.has_value()) << neu.error();
+    for (const auto& name : kMeshes) {
+        const auto o = std::find_if(objekte.begin(), objekte.end(), [&](const auto& x) { return x.name == name; });
+        const auto m = mesh(neu->first, name);
+        EXPECT_EQ(kit::beleuchtungsfehler(m, o->mesh->vertices.size()), "") << name;
+    }
+    EXPECT_EQ(kit::fingerabdruck(neu->first), 2059175983233838903u);  // the same bytes on every build
 }
 
 }  // namespace

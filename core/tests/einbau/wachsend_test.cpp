@@ -562,12 +562,7 @@ TEST(BauePaketWachsend, StufeZweiMitDenEchtenBauernUndAusbau) {
     // Stage 2 through the real roundings, details and taboo boxes with only
     // the bevel faked: both frames and the sight are the kit's shipped-like
     // meshes, every job runs, and the restore puts the shipped container back.
-    auto objekte = kit::alle_waffenobjekte();
-    for (auto& o : objekte) {
-        if (o.name == "FN2000_SAM_Frame") o.mesh = kit::gewehrrahmen();
-        if (o.name == "FN57_SAM_Frame") o.mesh = kit::pistolenrahmen();
-        if (o.name == "FN2000_SAM_ReflexSight") o.mesh = kit::reflexvisier();
-    }
+    const auto objekte = kit::alle_waffenobjekte_wie_ausgeliefert();
     kit::UmdBau bau = kit::standard_container();
     bau.teile[0].daten = kit::waffenpaket(objekte, kMaterialien);  // kit::WAFFENPAKET
     const kit::Spiel spiel(bau);

@@ -450,6 +450,16 @@ TEST(FaseMitTabu, GelofteteKoerperOhneHoernerUndOhneNullnormalen) {
         std::uint32_t pruefsumme;
     };
     const Fall faelle[] = {
+        // A groove of the pistol slide: its outer face 0.26 x 1.3, 0.1 deep
+        // and shrunk to 0.55 inwards. Top and bottom meet the outer face at
+        // 19 degrees, and there the narrow side faces have corners of 22
+        // degrees, whose insets are cut to 0.45 of their 0.31 long slanted
+        // edge and lie far out: at the outer face's four corners a cap's
+        // fan from its outline's mean folds into the groove.
+        {"Rille",
+         geometrie::keil({-7.0555553f, -1.2315f, 4.23f}, {0.13f, 0.05f, 0.65f}, 1, 0.55f),
+         {12, 24, 16, 32, 32 + 2 * 80, 24, 24 + 24 * 4 + 16 * 6, 0},
+         237942428u},
         // The rifle grip's fin: its middle ring bends the walls by less than
         // the crease angle, so its four points stay where the loft put them,
         // on their lofted vertices; the eight vertical strips end on them in

@@ -1,6 +1,7 @@
 #include "kit/waffenpaket.hpp"
 
 #include "kit/paket.hpp"
+#include "kit/waffenmeshes.hpp"
 
 namespace kit {
 
@@ -44,6 +45,16 @@ std::vector<WaffenObjekt> alle_waffenobjekte(std::string_view daneben) {
         }
         objekte.push_back({name, bau, {}, name == daneben ? 12345u : 0u});
         if (i == 3) objekte.push_back({"FN2000_SAM_Blatt", std::nullopt, {9, 8, 7, 6}});
+    }
+    return objekte;
+}
+
+std::vector<WaffenObjekt> alle_waffenobjekte_wie_ausgeliefert() {
+    auto objekte = alle_waffenobjekte();
+    for (auto& o : objekte) {
+        if (o.name == "FN2000_SAM_Frame") o.mesh = gewehrrahmen();
+        if (o.name == "FN57_SAM_Frame") o.mesh = pistolenrahmen();
+        if (o.name == "FN2000_SAM_ReflexSight") o.mesh = reflexvisier();
     }
     return objekte;
 }

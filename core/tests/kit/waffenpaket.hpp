@@ -39,6 +39,9 @@ extern const std::vector<std::string> WAFFENMATERIALIEN;
 // is folded into and the glow's bounds take it lifted. `daneben`: this
 // mesh's mark points wrong.
 std::vector<WaffenObjekt> alle_waffenobjekte(std::string_view daneben = {});
+// The same with both frames and the sight as the shipped-like meshes of
+// waffenmeshes.hpp, which the roundings of the real builders recognise.
+std::vector<WaffenObjekt> alle_waffenobjekte_wie_ausgeliefert();
 Bytes alle_waffen(std::string_view daneben = {});
 
 }  // namespace kit
