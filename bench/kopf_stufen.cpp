@@ -223,7 +223,7 @@ void heben(Umbau& u, const upkg::Paket& paket, Relief& relief) {
     auto& netz = u.netz;
     auto& zeilen = u.bericht.zeilen;
     const auto n = static_cast<std::uint32_t>(netz.punkte.size());
-    const auto& materialien = u.mesh.materialien;
+    const auto& materialien = u.mesh().materialien;
 
     // Each material met is resolved once: its map, and whether it is rigid.
     std::vector<std::shared_ptr<const relief::Hoehenkarte>> karten(materialien.size());
@@ -501,7 +501,7 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, std::span<const V3> o
                        const std::function<bool(std::uint32_t, const V3&)>& auf_optik) {
     auto& netz = u.netz;
     const auto n = static_cast<std::uint32_t>(netz.punkte.size());
-    const auto& materialien = u.mesh.materialien;
+    const auto& materialien = u.mesh().materialien;
     // Per material index: 1 on top, 0 not, resolved as met.
     std::vector<std::int8_t> oben_von(materialien.size() + 1, -1);
     const auto oben = [&](std::uint16_t m) {
@@ -513,10 +513,10 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, std::span<const V3> o
     // The skin as the game had it: triangles of the incoming strips of the
     // rebuilt sections that are not on top, above z 60.
     std::vector<naehe::Dreieck> vorher;
-    const auto& rv = u.render.vertices;
-    const auto& s = u.render.indizes;
-    for (std::size_t k = u.schnitt.abschnitt; k < u.abschnitte.size(); ++k) {
-        const auto& a = u.abschnitte[k];
+    const auto& rv = u.render().vertices;
+    const auto& s = u.render().indizes;
+    for (std::size_t k = u.schnitt.abschnitt; k < u.abschnitte().size(); ++k) {
+        const auto& a = u.abschnitte()[k];
         if (oben(a.material)) continue;
         std::uint32_t gezaehlt = 0;
         for (std::size_t i = std::size_t{a.erster_index} + 1; i + 1 < s.size() && gezaehlt < a.flaechenzahl; ++i) {
@@ -706,7 +706,7 @@ int main(int argc, char** argv) {
     const std::vector<vektor::V3> optiken = {{-2.9f, 10.1f, 71.6f}, {2.9f, 10.1f, 71.6f}};
     std::printf("%zu Dreiecke, %zu Punkte\n", basis.netz.dreiecke.size(), basis.netz.punkte.size());
     // The height map is decoded once, before either form is timed.
-    (void)samkopf::hoehenkarte(relief, kp.paket, basis.mesh.materialien, 0);
+    (void)samkopf::hoehenkarte(relief, kp.paket, basis.mesh().materialien, 0);
 
     double unsere = 1e9, alte = 1e9;
     for (int r = 0; r < runden; ++r) {

@@ -114,8 +114,10 @@ vektor::V3 flaechennormale(const vektor::V3& p0, const vektor::V3& p1, const vek
 // edge's first appearance (triangles in order, edges c0-c1, c1-c2, c2-c0),
 // new corners in triangle order. Corners sharing an edge share its new
 // corner; a texture seam gets one new point and a corner per side. Every
-// index must lie in its list (the caller's contract, not checked).
-Verfeinerung verfeinere_zone_mit_normalen(const Netz& netz, float knick_grad, const UvMitte& uv_mitte,
+// index must lie in its list (the caller's contract, not checked). The
+// points and corners of `netz` move on into the answer: a caller that
+// hands its mesh over with std::move copies none of them.
+Verfeinerung verfeinere_zone_mit_normalen(Netz netz, float knick_grad, const UvMitte& uv_mitte,
                                          std::optional<std::span<const std::uint8_t>> zone,
                                          std::span<const vektor::V3> normalen);
 

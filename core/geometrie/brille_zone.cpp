@@ -79,7 +79,7 @@ V3 flaechennormale(const V3& p0, const V3& p1, const V3& p2) {
     return l < 1e-12f ? c : vektor::durch(c, l);
 }
 
-Verfeinerung verfeinere_zone_mit_normalen(const Netz& netz, float knick_grad, const UvMitte& uv_mitte,
+Verfeinerung verfeinere_zone_mit_normalen(Netz netz, float knick_grad, const UvMitte& uv_mitte,
                                          std::optional<std::span<const std::uint8_t>> zone,
                                          std::span<const V3> normalen) {
     const auto& punkte = netz.punkte;
@@ -101,7 +101,7 @@ Verfeinerung verfeinere_zone_mit_normalen(const Netz& netz, float knick_grad, co
 
     Verfeinerung aus;
     auto& neu = aus.netz;
-    neu.punkte = punkte;
+    std::vector<V3> neue_punkte;
     std::vector<std::uint32_t> neuer_punkt(kanten.schluessel.size(), kKeiner);
     for (std::uint32_t e = 0; e < kanten.schluessel.size(); ++e) {
         const auto a = static_cast<std::uint32_t>(kanten.schluessel[e] >> 32);
@@ -150,13 +150,21 @@ Verfeinerung verfeinere_zone_mit_normalen(const Netz& netz, float knick_grad, co
         const float l = vektor::laenge(vektor::minus(pb, pa)) / 6.0f;
         const float d = vektor::laenge(versatz);
         if (d > l && d > 1e-9f) q = vektor::plus(m, vektor::mal(versatz, l / d));
-        neuer_punkt[e] = static_cast<std::uint32_t>(neu.punkte.size());
-        neu.punkte.push_back(q);
+        neuer_punkt[e] = static_cast<std::uint32_t>(punkte.size() + neue_punkte.size());
+        neue_punkte.push_back(q);
     }
 
-    neu.ecken = netz.ecken;
-    aus.eltern.reserve(netz.ecken.size());
-    for (std::uint32_t i = 0; i < netz.ecken.size(); ++i) aus.eltern.push_back({i, i});
+    // The old points and corners stay where they are: the lists move on
+    // and grow at their ends.
+    const std::size_t alte_ecken = netz.ecken.size();
+    neu.punkte = std::move(netz.punkte);
+    neu.punkte.insert(neu.punkte.end(), neue_punkte.begin(), neue_punkte.end());
+    neu.ecken = std::move(netz.ecken);
+    // At most one new corner per split triangle side.
+    std::size_t seiten = 0;
+    for (const std::uint32_t e : kanten.von) seiten += neuer_punkt[e] != kKeiner ? 1 : 0;
+    aus.eltern.reserve(alte_ecken + seiten);
+    for (std::uint32_t i = 0; i < alte_ecken; ++i) aus.eltern.push_back({i, i});
     std::unordered_map<std::uint64_t, std::uint32_t> ecke_zwischen;
     neu.dreiecke.reserve(n_dreiecke * 2);
     for (std::size_t t = 0; t < n_dreiecke; ++t) {
@@ -171,8 +179,8 @@ Verfeinerung verfeinere_zone_mit_normalen(const Netz& netz, float knick_grad, co
             const std::uint32_t x = c[k], y = c[(k + 1) % 3];
             const auto [it, frisch] = ecke_zwischen.try_emplace(paar(x, y), static_cast<std::uint32_t>(neu.ecken.size()));
             if (frisch) {
-                const auto& ex = netz.ecken[x];
-                const auto& ey = netz.ecken[y];
+                const Ecke ex = neu.ecken[x];
+                const Ecke ey = neu.ecken[y];
                 const auto uv = uv_mitte(ex.punkt, ey.punkt, {ex.u, ex.v}, {ey.u, ey.v});
                 neu.ecken.push_back({p, uv[0], uv[1]});
                 aus.eltern.push_back({x, y});

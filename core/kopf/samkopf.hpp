@@ -215,19 +215,29 @@ bool hat_brille(std::span<const std::uint8_t> daten, const upkg::Paket& paket, s
 
 // ---- One mesh ----
 
+// The object as read: no stage changes it, so every budget's rebuild of one
+// object shares it rather than copying its render vertices.
+struct Eingang {
+    skelett::SkeletalMesh mesh;
+    skelett::Renderteil render;
+    std::vector<skelett::Abschnitt> abschnitte;  // one per material
+};
+
 // Everything one rebuild works on, made by `schneiden` and used up by
 // `zurueckschreiben`. Corner c of the working mesh stands for render vertex
 // schnitt.vertex + c until a stage adds corners; `quellen` has one record per
 // corner and `mass` one value per point.
 struct Umbau {
-    skelett::SkeletalMesh mesh;
-    skelett::Renderteil render;
-    std::vector<skelett::Abschnitt> abschnitte;  // one per material
+    std::shared_ptr<const Eingang> eingang = std::make_shared<const Eingang>();
     brille::Schnitt schnitt;
     brille::Netz netz;
     brille::Eckenquelle quellen;
     brille::Kantenmass mass;
     Bericht bericht;
+
+    const skelett::SkeletalMesh& mesh() const { return eingang->mesh; }
+    const skelett::Renderteil& render() const { return eingang->render; }
+    const std::vector<skelett::Abschnitt>& abschnitte() const { return eingang->abschnitte; }
 };
 
 // Reads the object, finds the goggle cut and welds the render vertices from
@@ -607,9 +617,10 @@ struct Vorstufe {
 Ergebnis<Vorstufe> vorstufe(std::span<const std::uint8_t> daten, const upkg::Paket& paket, std::uint32_t runden,
                             std::uint8_t modus);
 
-// The rest of baue from `vorstufe`'s state for the same object data and
-// package: the rounds under the budget, then stages 5 to 12.
-Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> fertig_bauen(Vorstufe v, std::span<const std::uint8_t> daten,
+// The rest of baue from a copy of `vorstufe`'s state for the same object
+// data and package: the rounds under the budget, then stages 5 to 12. `v`
+// stays as it is for the next budget.
+Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> fertig_bauen(const Vorstufe& v, std::span<const std::uint8_t> daten,
                                                                     const upkg::Paket& paket, std::uint32_t budget,
                                                                     Relief* relief, float figur,
                                                                     const rohre::Vorlage* vorlage);

@@ -26,36 +26,39 @@ struct SchluesselHash {
 }  // namespace
 
 Ergebnis<Umbau> schneiden(std::span<const std::uint8_t> daten, const upkg::Paket& paket, std::uint8_t modus) {
-    Umbau u;
     auto mesh = skelett::lese_mit_namen(daten, paket.namen);
     if (!mesh) return std::unexpected(text::f("Skelett: {}", mesh.error().anzeige()));
-    u.mesh = std::move(*mesh);
-    auto render = skelett::finde_render(daten, u.mesh);
+    auto render = skelett::finde_render(daten, *mesh);
     if (!render) return std::unexpected(std::string("kein Renderteil"));
-    u.render = std::move(*render);
-    u.abschnitte = skelett::finde_abschnitte(daten, u.mesh);
-    if (u.abschnitte.size() != u.mesh.materialien.size()) {
+    auto abschnitte = skelett::finde_abschnitte(daten, *mesh);
+    if (abschnitte.size() != mesh->materialien.size()) {
         return std::unexpected(
-            text::f("nur {} von {} Abschnitten gefunden", u.abschnitte.size(), u.mesh.materialien.size()));
+            text::f("nur {} von {} Abschnitten gefunden", abschnitte.size(), mesh->materialien.size()));
     }
-    const auto k = brille_ab(paket.importe, u.mesh.materialien, u.render.vertices, u.abschnitte, modus);
+    Umbau u;
+    u.eingang = std::make_shared<const Eingang>(Eingang{std::move(*mesh), std::move(*render), std::move(abschnitte)});
+    const auto k = brille_ab(paket.importe, u.mesh().materialien, u.render().vertices, u.abschnitte(), modus);
     if (!k) return std::unexpected(std::string("kein Brillenabschnitt am Schluss"));
-    const auto& erster = u.abschnitte[*k];
+    const auto& erster = u.abschnitte()[*k];
     u.schnitt = {*k, erster.tiefster_vertex, erster.erste_flaeche, erster.erster_index};
-    const auto& vertices = u.render.vertices;
-    const auto& indizes = u.render.indizes;
+    const auto& vertices = u.render().vertices;
+    const auto& indizes = u.render().indizes;
     const std::size_t n = vertices.size();
     // Only goggle mode 2 takes section 0 without looking at its range.
     if (u.schnitt.vertex > n) {
         return std::unexpected(text::f("Abschnitt {} beginnt bei Rendervertex {}, es gibt nur {}",
-                                       material_name(paket.importe, u.mesh.materialien, erster.material),
+                                       material_name(paket.importe, u.mesh().materialien, erster.material),
                                        u.schnitt.vertex, n));
     }
 
     // Corner c stands for render vertex cut + c; render vertices whose keys
-    // agree share a point, but keep their own corners (texture seams).
+    // agree share a point, but keep their own corners (texture seams). The
+    // corners and their records get room once for as many as the render
+    // part can hold: the rounds stop at that limit, so they append in place.
+    const std::size_t platz = std::max<std::size_t>(n, 65535) - u.schnitt.vertex;
     std::unordered_map<brille::Punktschluessel, std::uint32_t, SchluesselHash> punkt_von;
-    u.netz.ecken.reserve(n - u.schnitt.vertex);
+    u.netz.ecken.reserve(platz);
+    u.quellen.reserve(platz);
     for (std::size_t i = u.schnitt.vertex; i < n; ++i) {
         const auto& v = vertices[i];
         const auto [it, neu] = punkt_von.try_emplace(brille::Punktschluessel::von(v.position),
@@ -66,8 +69,8 @@ Ergebnis<Umbau> schneiden(std::span<const std::uint8_t> daten, const upkg::Paket
     u.quellen.assign(vertices.begin() + u.schnitt.vertex, vertices.end());
 
     const std::size_t zahl = indizes.size();
-    for (std::size_t s = *k; s < u.abschnitte.size(); ++s) {
-        const auto& a = u.abschnitte[s];
+    for (std::size_t s = *k; s < u.abschnitte().size(); ++s) {
+        const auto& a = u.abschnitte()[s];
         std::uint32_t gemacht = 0;
         for (std::size_t i = a.erster_index; i + 2 < zahl && gemacht < a.flaechenzahl; ++i) {
             const std::array<std::uint16_t, 3> f{indizes[i], indizes[i + 1], indizes[i + 2]};
@@ -78,7 +81,7 @@ Ergebnis<Umbau> schneiden(std::span<const std::uint8_t> daten, const upkg::Paket
                 if (e < u.schnitt.vertex || e >= n) {
                     return std::unexpected(text::f(
                         "Abschnitt {}: Bandindex {} nennt Rendervertex {} ausserhalb von {} bis {}",
-                        material_name(paket.importe, u.mesh.materialien, a.material), i, e, u.schnitt.vertex,
+                        material_name(paket.importe, u.mesh().materialien, a.material), i, e, u.schnitt.vertex,
                         n - 1));
                 }
             }
@@ -91,7 +94,7 @@ Ergebnis<Umbau> schneiden(std::span<const std::uint8_t> daten, const upkg::Paket
         }
     }
 
-    u.bericht.sections = static_cast<std::uint32_t>(u.abschnitte.size());
+    u.bericht.sections = static_cast<std::uint32_t>(u.abschnitte().size());
     u.bericht.erster_umbau = *k;
     u.bericht.dreiecke_vorher = static_cast<std::uint32_t>(u.netz.dreiecke.size());
     u.bericht.rendervertices_vorher = static_cast<std::uint32_t>(n);
@@ -192,7 +195,7 @@ Ergebnis<std::vector<std::uint8_t>> zurueckschreiben(std::span<const std::uint8_
     const std::uint64_t gesamt = static_cast<std::uint64_t>(schnitt) + netz.ecken.size();
     if (gesamt > 65535) return std::unexpected(text::f("{} Rendervertices sprengen den u16-Index", gesamt));
 
-    std::vector<skelett::RenderVertex> vertices(u.render.vertices.begin(), u.render.vertices.begin() + schnitt);
+    std::vector<skelett::RenderVertex> vertices(u.render().vertices.begin(), u.render().vertices.begin() + schnitt);
     vertices.reserve(gesamt);
     for (std::size_t c = 0; c < netz.ecken.size(); ++c) {
         const auto& e = netz.ecken[c];
@@ -208,14 +211,14 @@ Ergebnis<std::vector<std::uint8_t>> zurueckschreiben(std::span<const std::uint8_
     }
 
     std::vector<std::uint16_t> indizes(
-        u.render.indizes.begin(),
-        u.render.indizes.begin() + std::min<std::size_t>(u.schnitt.index, u.render.indizes.size()));
+        u.render().indizes.begin(),
+        u.render().indizes.begin() + std::min<std::size_t>(u.schnitt.index, u.render().indizes.size()));
     std::vector<skelett::Abschnitt> neu;
     std::vector<Dreieck16> gewoben;
     std::vector<Dreieck16> dreiecke;
     std::uint32_t erste_flaeche = u.schnitt.flaeche;
-    for (std::size_t s = u.schnitt.abschnitt; s < u.abschnitte.size(); ++s) {
-        skelett::Abschnitt a = u.abschnitte[s];
+    for (std::size_t s = u.schnitt.abschnitt; s < u.abschnitte().size(); ++s) {
+        skelett::Abschnitt a = u.abschnitte()[s];
         dreiecke.clear();
         std::uint16_t tief = 0xFFFF, hoch = 0;
         for (std::size_t t = 0; t < netz.dreiecke.size(); ++t) {
@@ -234,7 +237,7 @@ Ergebnis<std::vector<std::uint8_t>> zurueckschreiben(std::span<const std::uint8_
         }
         if (dreiecke.empty()) {
             return std::unexpected(
-                text::f("Abschnitt {} bleibt leer", material_name(paket.importe, u.mesh.materialien, a.material)));
+                text::f("Abschnitt {} bleibt leer", material_name(paket.importe, u.mesh().materialien, a.material)));
         }
         const auto start = static_cast<std::uint32_t>(indizes.size());
         const auto band = webe_band(indizes, start, dreiecke);
@@ -263,7 +266,7 @@ Ergebnis<std::vector<std::uint8_t>> zurueckschreiben(std::span<const std::uint8_
     }
     band_passt = band_passt && gelesen == gewoben;
 
-    auto geschrieben = skelett::schreibe_render(daten, u.render, vertices, indizes);
+    auto geschrieben = skelett::schreibe_render(daten, u.render(), vertices, indizes);
     if (!geschrieben) {
         return std::unexpected(std::string("Renderteil liegt nicht in den Objektdaten und ist nicht zu ersetzen"));
     }
@@ -273,10 +276,10 @@ Ergebnis<std::vector<std::uint8_t>> zurueckschreiben(std::span<const std::uint8_
     // The reader finds the render part by the raw point of the first wedge,
     // which must sit where render vertex 0 now is: after the figure, and
     // whenever a stage moved vertex 0.
-    const bool bewegt = !vertices.empty() && std::memcmp(vertices.front().position.data(), u.render.vertices.front().position.data(),
+    const bool bewegt = !vertices.empty() && std::memcmp(vertices.front().position.data(), u.render().vertices.front().position.data(),
                                     sizeof(vektor::V3)) != 0;
-    if ((figur > 0 || bewegt) && schnitt == 0 && !vertices.empty() && !u.mesh.wedges.empty()) {
-        skelett::setze_rohpunkt(aus, u.mesh, u.mesh.wedges[0].punkt, vertices.front().position);
+    if ((figur > 0 || bewegt) && schnitt == 0 && !vertices.empty() && !u.mesh().wedges.empty()) {
+        skelett::setze_rohpunkt(aus, u.mesh(), u.mesh().wedges[0].punkt, vertices.front().position);
     }
 
     auto& b = u.bericht;
@@ -302,10 +305,39 @@ Ergebnis<Vorstufe> vorstufe(std::span<const std::uint8_t> daten, const upkg::Pak
     return v;
 }
 
-Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> fertig_bauen(Vorstufe v, std::span<const std::uint8_t> daten,
-                                                                    const upkg::Paket& paket, std::uint32_t budget,
-                                                                    Relief* relief, float figur,
-                                                                    const rohre::Vorlage* vorlage) {
+namespace {
+
+template <class T>
+std::vector<T> mit_platz(const std::vector<T>& v) {
+    std::vector<T> k;
+    k.reserve(v.capacity());
+    k.assign(v.begin(), v.end());
+    return k;
+}
+
+// One budget's own copy of the state before the budget. The lists the
+// rounds under the budget append to keep the room the uniform rounds grew
+// them to: a plain copy is exactly full, and its first round would move
+// every point, corner and corner record to a larger list, which a fresh
+// rebuild never does.
+Vorstufe kopie(const Vorstufe& v) {
+    const Umbau& u = v.umbau;
+    Vorstufe k{.umbau = {.eingang = u.eingang,
+                         .schnitt = u.schnitt,
+                         .netz = {mit_platz(u.netz.punkte), mit_platz(u.netz.ecken), u.netz.dreiecke},
+                         .quellen = mit_platz(u.quellen),
+                         .mass = mit_platz(u.mass),
+                         .bericht = u.bericht},
+               .optik = v.optik,
+               .haut_vorher = v.haut_vorher,
+               .modus = v.modus};
+    return k;
+}
+
+Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> zu_ende_bauen(Vorstufe v, std::span<const std::uint8_t> daten,
+                                                                     const upkg::Paket& paket, std::uint32_t budget,
+                                                                     Relief* relief, float figur,
+                                                                     const rohre::Vorlage* vorlage) {
     auto& u = v.umbau;
     auto& optik = v.optik;
     PRUEFE(am_budget_verfeinern(u, optik, v.modus, budget));
@@ -330,13 +362,23 @@ Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> fertig_bauen(Vorstufe v,
     return std::pair{std::move(neu), std::move(u.bericht)};
 }
 
+}  // namespace
+
+Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> fertig_bauen(const Vorstufe& v,
+                                                                    std::span<const std::uint8_t> daten,
+                                                                    const upkg::Paket& paket, std::uint32_t budget,
+                                                                    Relief* relief, float figur,
+                                                                    const rohre::Vorlage* vorlage) {
+    return zu_ende_bauen(kopie(v), daten, paket, budget, relief, figur, vorlage);
+}
+
 Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> baue(std::span<const std::uint8_t> daten,
                                                             const upkg::Paket& paket, std::uint32_t runden,
                                                             std::uint8_t modus, std::uint32_t budget,
                                                             Relief* relief, float figur,
                                                             const rohre::Vorlage* vorlage) {
     VERSUCH(v, vorstufe(daten, paket, runden, modus));
-    return fertig_bauen(std::move(v), daten, paket, budget, relief, figur, vorlage);
+    return zu_ende_bauen(std::move(v), daten, paket, budget, relief, figur, vorlage);
 }
 
 }  // namespace samkopf

@@ -140,7 +140,7 @@ Optikformen optiken_vermessen(Umbau& u, const upkg::Paket& paket) {
     Optikformen f;
     auto& netz = u.netz;
     auto& zeilen = u.bericht.zeilen;
-    f.leuchten = leuchttest(paket.importe, u.mesh.materialien);
+    f.leuchten = leuchttest(paket.importe, u.mesh().materialien);
     f.optiken = optiken_messen(netz, f.leuchten);
     u.bericht.optiken = static_cast<std::uint32_t>(f.optiken.size());
 
@@ -184,7 +184,7 @@ Optikformen optiken_vermessen(Umbau& u, const upkg::Paket& paket) {
     }
 
     f.gesicht = Gesichtsschluessel::von(
-        std::span(u.render.vertices).first(std::min<std::size_t>(u.schnitt.vertex, u.render.vertices.size())));
+        std::span(u.render().vertices).first(std::min<std::size_t>(u.schnitt.vertex, u.render().vertices.size())));
     return f;
 }
 

@@ -246,7 +246,7 @@ void heben(Umbau& u, const upkg::Paket& paket, Relief& relief) {
     auto& netz = u.netz;
     auto& zeilen = u.bericht.zeilen;
     const auto n = static_cast<std::uint32_t>(netz.punkte.size());
-    const auto& materialien = u.mesh.materialien;
+    const auto& materialien = u.mesh().materialien;
 
     // Each material met is resolved once: its map, and whether it is rigid.
     std::vector<std::shared_ptr<const relief::Hoehenkarte>> karten(materialien.size());

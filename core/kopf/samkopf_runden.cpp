@@ -82,7 +82,6 @@ void gefaehrten_nachziehen(Umbau& u, std::span<const std::array<std::uint32_t, 2
                            bool mischen) {
     const auto& netz = u.netz;
     u.mass.resize(netz.punkte.size(), 0.0f);
-    u.quellen.reserve(netz.ecken.size());
     for (std::size_t c = alt; c < netz.ecken.size(); ++c) {
         const auto [a, b] = eltern[c];
         const std::uint32_t p = netz.ecken[c].punkt;
@@ -227,14 +226,15 @@ std::vector<std::uint8_t> gesichtskanten(const brille::Netz& netz, const Gesicht
 // longer fit 16-bit indices: corners are never taken away later.
 Ergebnis<void> teilen(Umbau& u, Optikformen& o, std::optional<std::span<const std::uint8_t>> zone, bool mit_normalen) {
     const std::vector<V3> normalen = mit_normalen ? rundennormalen(u, o) : std::vector<V3>{};
-    auto v = brille::verfeinere_zone_mit_normalen(u.netz, 179.0f, brille::uv_mittel, zone, normalen);
+    auto v = brille::verfeinere_zone_mit_normalen(std::move(u.netz), 179.0f, brille::uv_mittel, zone, normalen);
     const std::size_t alt = u.quellen.size();
     u.netz = std::move(v.netz);
+    // A rebuild past the limit is over: nothing more is carried along for it.
+    const std::uint64_t gesamt = static_cast<std::uint64_t>(u.schnitt.vertex) + u.netz.ecken.size();
+    if (gesamt > 65535) return std::unexpected(text::f("{} Rendervertices sprengen den u16-Index", gesamt));
     gefaehrten_nachziehen(u, v.eltern, alt, mit_normalen);
     // New points lie on chords: out onto the optics' shapes with them.
     optiken_formen(u, o, v.eltern);
-    const std::uint64_t gesamt = static_cast<std::uint64_t>(u.schnitt.vertex) + u.netz.ecken.size();
-    if (gesamt > 65535) return std::unexpected(text::f("{} Rendervertices sprengen den u16-Index", gesamt));
     return {};
 }
 

@@ -46,7 +46,7 @@ bool nahe_an(std::span<const Lage> sortiert, const Lage& k) {
 // Per material index 1 when the material lies on top; one more entry, 0,
 // for every index past the materials.
 std::vector<std::uint8_t> oben_liste(const Umbau& u, const upkg::Paket& paket) {
-    const auto& materialien = u.mesh.materialien;
+    const auto& materialien = u.mesh().materialien;
     // A triangle names material 65535 at most.
     const std::size_t zahl = std::min<std::size_t>(materialien.size(), 0x10000);
     std::vector<std::uint8_t> oben(zahl + 1, 0);
@@ -66,10 +66,10 @@ bool ist_oben(std::span<const std::uint8_t> oben, std::uint16_t m) {
 naehe::Flaeche haut_vorher(const Umbau& u, const upkg::Paket& paket) {
     const auto oben = oben_liste(u, paket);
     std::vector<naehe::Dreieck> vorher;
-    const auto& rv = u.render.vertices;
-    const auto& s = u.render.indizes;
-    for (std::size_t k = u.schnitt.abschnitt; k < u.abschnitte.size(); ++k) {
-        const auto& a = u.abschnitte[k];
+    const auto& rv = u.render().vertices;
+    const auto& s = u.render().indizes;
+    for (std::size_t k = u.schnitt.abschnitt; k < u.abschnitte().size(); ++k) {
+        const auto& a = u.abschnitte()[k];
         if (ist_oben(oben, a.material)) continue;
         std::uint32_t gezaehlt = 0;
         for (std::size_t i = std::size_t{a.erster_index} + 1; i + 1 < s.size() && gezaehlt < a.flaechenzahl; ++i) {
@@ -242,8 +242,8 @@ void trennschutz(Umbau& u, std::span<const std::uint8_t> daten) {
     constexpr std::uint16_t kKeins = 0xFFFF;
 
     std::map<std::uint16_t, std::vector<std::uint8_t>> paletten;
-    for (std::size_t k = u.schnitt.abschnitt; k < u.abschnitte.size(); ++k) {
-        if (auto p = palette_von(daten, u.abschnitte[k])) paletten[u.abschnitte[k].material] = std::move(*p);
+    for (std::size_t k = u.schnitt.abschnitt; k < u.abschnitte().size(); ++k) {
+        if (auto p = palette_von(daten, u.abschnitte()[k])) paletten[u.abschnitte()[k].material] = std::move(*p);
     }
     const auto palette = [&](std::uint16_t m) -> const std::vector<std::uint8_t>* {
         const auto it = paletten.find(m);
@@ -272,7 +272,7 @@ void trennschutz(Umbau& u, std::span<const std::uint8_t> daten) {
     };
 
     // The corners that came from source render vertices come first.
-    const std::uint64_t quellzahl = u.render.vertices.size() - std::min<std::uint64_t>(u.schnitt.vertex, u.render.vertices.size());
+    const std::uint64_t quellzahl = u.render().vertices.size() - std::min<std::uint64_t>(u.schnitt.vertex, u.render().vertices.size());
     std::vector<std::pair<Lage, std::uint32_t>> orte;
     for (std::uint32_t e = 0; e < ecken; ++e) {
         if (material[e] != kKeins) orte.push_back({lage_von(netz.punkte[netz.ecken[e].punkt]), e});

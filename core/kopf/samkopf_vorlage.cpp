@@ -48,7 +48,7 @@ std::uint32_t rohre_umbauen(Umbau& u, const upkg::Paket& paket, std::span<const 
 
     // Corners of rigid triangles: lenses (glow) and tube walls, each with the
     // material of the last rigid triangle that uses it.
-    const auto& materialien = u.mesh.materialien;
+    const auto& materialien = u.mesh().materialien;
     std::vector<std::uint16_t> material(netz.ecken.size(), 0);
     std::vector<std::uint32_t> wand, linse;
     for (const auto& d : netz.dreiecke) {
@@ -141,11 +141,11 @@ std::vector<std::uint8_t> fasenwahl(const Umbau& u, const upkg::Paket& paket, st
     const auto groesstes = std::max_element(zahl.begin(), zahl.end()) - zahl.begin();
 
     // Per material: whether its name keeps it unbevelled.
-    std::vector<std::int8_t> geschont(u.mesh.materialien.size() + 1, -1);
+    std::vector<std::int8_t> geschont(u.mesh().materialien.size() + 1, -1);
     const auto schonen = [&](std::uint16_t m) {
-        const std::size_t i = std::min<std::size_t>(m, u.mesh.materialien.size());
+        const std::size_t i = std::min<std::size_t>(m, u.mesh().materialien.size());
         if (geschont[i] < 0) {
-            const std::string klein = text::klein(material_name(paket.importe, u.mesh.materialien, m));
+            const std::string klein = text::klein(material_name(paket.importe, u.mesh().materialien, m));
             constexpr std::string_view kWoerter[] = {"hair", "eye", "glow", "visage"};
             geschont[i] = std::any_of(std::begin(kWoerter), std::end(kWoerter),
                                       [&](std::string_view w) { return klein.find(w) != std::string::npos; });

@@ -177,16 +177,16 @@ TEST(Baue, Schweissnaht) {
     ASSERT_TRUE(u.has_value()) << u.error();
     const auto& netz = u->netz;
     const std::uint32_t schnitt = u->schnitt.vertex;
-    const auto n = static_cast<std::uint32_t>(u->render.vertices.size());
+    const auto n = static_cast<std::uint32_t>(u->render().vertices.size());
     ASSERT_EQ(netz.ecken.size(), n - schnitt);
     ASSERT_EQ(u->quellen.size(), netz.ecken.size());
-    EXPECT_EQ(u->quellen.front(), u->render.vertices[schnitt]);
+    EXPECT_EQ(u->quellen.front(), u->render().vertices[schnitt]);
     // The strap's ring closes on itself: at its first and last columns two
     // corners share a point but not their texture coordinate. The lens rims
     // come again in the housing, as the bevels' inner edges (2 x 12) and the
     // third lens's collar (4), on the lenses' points. Nothing else welds; the
     // sliver's first two corners straddle a grid boundary.
-    const std::uint32_t riemen = u->abschnitte[3].tiefster_vertex - schnitt;
+    const std::uint32_t riemen = u->abschnitte()[3].tiefster_vertex - schnitt;
     for (std::uint32_t reihe = 0; reihe < 2; ++reihe) {
         const auto& a = netz.ecken[riemen + reihe * 13];
         const auto& b = netz.ecken[riemen + reihe * 13 + 12];
@@ -201,7 +201,7 @@ TEST(Baue, Schweissnaht) {
     EXPECT_LT(vektor::laenge(vektor::minus(netz.punkte[s1.punkt], netz.punkte[s0.punkt])), 1.0f / 512.0f);
     // Restart joins give no triangles; every corner is in range.
     std::uint32_t flaechen = 0;
-    for (std::size_t s = 2; s < u->abschnitte.size(); ++s) flaechen += u->abschnitte[s].flaechenzahl;
+    for (std::size_t s = 2; s < u->abschnitte().size(); ++s) flaechen += u->abschnitte()[s].flaechenzahl;
     EXPECT_EQ(netz.dreiecke.size(), flaechen);
     for (const auto& d : netz.dreiecke) {
         for (auto e : d.ecken) EXPECT_LT(e, netz.ecken.size());
@@ -308,8 +308,8 @@ TEST(Baue, Zurueckschreiben) {
         return [zahl](samkopf::Umbau& u) {
             auto& netz = u.netz;
             std::vector<std::uint16_t> materialien;
-            for (std::size_t s = u.schnitt.abschnitt; s < u.abschnitte.size(); ++s) {
-                materialien.push_back(u.abschnitte[s].material);
+            for (std::size_t s = u.schnitt.abschnitt; s < u.abschnitte().size(); ++s) {
+                materialien.push_back(u.abschnitte()[s].material);
             }
             const auto sonst = static_cast<std::uint32_t>(u.schnitt.index + 3 * (materialien.size() - 1) - 2);
             const std::uint32_t q = (zahl - sonst) % 5, k = (zahl - sonst - 6 * q) / 5;
@@ -351,7 +351,11 @@ TEST(Baue, Zurueckschreiben) {
 
     // A render part that does not lie in the data is an error, not a
     // skipped write.
-    const auto daneben = schreibe(0, [&](samkopf::Umbau& u) { u.render.ende = static_cast<std::uint32_t>(kp.daten.size() + 1); });
+    const auto daneben = schreibe(0, [&](samkopf::Umbau& u) {
+        auto e = *u.eingang;
+        e.render.ende = static_cast<std::uint32_t>(kp.daten.size() + 1);
+        u.eingang = std::make_shared<const samkopf::Eingang>(std::move(e));
+    });
     ASSERT_FALSE(daneben.has_value());
     EXPECT_EQ(daneben.error(), "Renderteil liegt nicht in den Objektdaten und ist nicht zu ersetzen");
 

@@ -193,7 +193,7 @@ TEST(Optiken, KopfVermessen) {
             for (float c : p) ASSERT_FALSE(std::isnan(c));
         }
         // The face's weld keys: everything before the cut.
-        const auto& vor_dem_schnitt = std::span(u->render.vertices).first(u->schnitt.vertex);
+        const auto& vor_dem_schnitt = std::span(u->render().vertices).first(u->schnitt.vertex);
         for (const auto& v : vor_dem_schnitt) EXPECT_TRUE(f.gesicht.enthaelt(brille::Punktschluessel::von(v.position)));
         EXPECT_EQ(f.gesicht.schluessel.empty(), modus == 2);
         const auto wand = std::ranges::find(f.rohre[0].wand, 1) - f.rohre[0].wand.begin();

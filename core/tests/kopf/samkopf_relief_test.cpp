@@ -88,8 +88,10 @@ void blatt(kit::NetzBau& bau, std::uint32_t w, std::uint32_t h, float hoehe, std
 }
 
 samkopf::Umbau umbau(const kit::NetzBau& bau) {
+    samkopf::Eingang e;
+    e.mesh.materialien = {-2, -3, -4};
     samkopf::Umbau u;
-    u.mesh.materialien = {-2, -3, -4};
+    u.eingang = std::make_shared<const samkopf::Eingang>(std::move(e));
     u.netz = bau.netz;
     u.quellen = bau.quelle;
     u.mass = samkopf::kantenmass(u.netz);

@@ -25,13 +25,17 @@ upkg::Paket kopfpaket() {
 // constant y, given where the game had it (the incoming render vertices)
 // and where the stages left it (the working mesh).
 struct Bau {
+    samkopf::Eingang e;
     samkopf::Umbau u;
 
-    Bau() { u.mesh.materialien = {-2, -3, -4}; }
+    Bau() {
+        e.mesh.materialien = {-2, -3, -4};
+        u.eingang = std::make_shared<const samkopf::Eingang>(e);
+    }
 
     void reihe(std::initializer_list<float> xs, float y_alt, float y_jetzt, float z0, float z1,
                std::uint16_t material) {
-        auto& r = u.render;
+        auto& r = e.render;
         const auto erster = static_cast<std::uint32_t>(r.indizes.size());
         for (const float x : xs) {
             for (const float z : {z1, z0}) {
@@ -54,7 +58,8 @@ struct Bau {
         a.erster_index = erster;
         a.flaechenzahl = zahl;
         a.material = material;
-        u.abschnitte.push_back(a);
+        e.abschnitte.push_back(a);
+        u.eingang = std::make_shared<const samkopf::Eingang>(e);
     }
 
     // The face skin: a front plane facing +y and a back plane that puts the
@@ -196,7 +201,7 @@ TEST(Trennschutz, UneinigeQuellenBleiben) {
     // The strap's ring closes on itself: two source corners on one point
     // with different weights. A new corner there is left alone.
     Kopf k;
-    const std::uint32_t riemen = k.u.abschnitte[3].tiefster_vertex;
+    const std::uint32_t riemen = k.u.abschnitte()[3].tiefster_vertex;
     const auto& a = k.u.quellen[riemen];
     const auto& b = k.u.quellen[riemen + 12];
     ASSERT_EQ(k.u.netz.ecken[riemen].punkt, k.u.netz.ecken[riemen + 12].punkt);

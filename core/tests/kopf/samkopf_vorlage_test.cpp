@@ -24,8 +24,10 @@ upkg::Paket kopfpaket() {
 }
 
 samkopf::Umbau umbau(const kit::NetzBau& bau) {
+    samkopf::Eingang e;
+    for (std::size_t i = 0; i < kNamen.size(); ++i) e.mesh.materialien.push_back(-2 - static_cast<std::int64_t>(i));
     samkopf::Umbau u;
-    for (std::size_t i = 0; i < kNamen.size(); ++i) u.mesh.materialien.push_back(-2 - static_cast<std::int64_t>(i));
+    u.eingang = std::make_shared<const samkopf::Eingang>(std::move(e));
     u.netz = bau.netz;
     u.quellen = bau.quelle;
     return u;
