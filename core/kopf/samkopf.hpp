@@ -576,7 +576,9 @@ bool auf_optik(const brille::Netz& netz, std::span<const Rohreintrag> rohre, std
 // later.
 //
 // Uniform rounds 1 to `runden` split every triangle off the seam to the kept
-// face (round 0 splits none).
+// face (round 0 splits none). A round with nothing to split still shapes the
+// optics and their cross-sections; once such a round changes nothing, the
+// rounds left would repeat it and are not run.
 Ergebnis<void> gleichmaessig_verfeinern(Umbau& u, Optikformen& optik, std::uint32_t runden);
 
 // After the uniform rounds: in goggle mode 2 up to ten adaptive rounds, each

@@ -3,6 +3,7 @@
 // the body's figure.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "basis/ergebnis.hpp"
 #include "basis/text.hpp"
@@ -242,6 +243,19 @@ std::uint32_t rest(std::uint32_t budget, std::size_t dreiecke) {
     return dreiecke >= budget ? 0 : budget - static_cast<std::uint32_t>(dreiecke);
 }
 
+// A uniform round with nothing to split: the shaping after a refinement that
+// made nothing new (no parents to carry wall flags from), then the
+// cross-sections. Answers whether it changed a point's bits or a wall flag.
+bool ungeteilt_formen(Umbau& u, Optikformen& o) {
+    const std::vector<V3> punkte = u.netz.punkte;
+    std::vector<std::vector<std::uint8_t>> waende;
+    for (const auto& e : o.rohre) waende.push_back(e.wand);
+    optiken_formen(u, o, {});
+    querschnitte_runden(u, o);
+    return (!punkte.empty() && std::memcmp(punkte.data(), u.netz.punkte.data(), punkte.size() * sizeof(V3)) != 0) ||
+           !std::ranges::equal(waende, o.rohre, {}, {}, &Rohreintrag::wand);
+}
+
 }  // namespace
 
 Ergebnis<void> gleichmaessig_verfeinern(Umbau& u, Optikformen& o, std::uint32_t runden) {
@@ -255,12 +269,14 @@ Ergebnis<void> gleichmaessig_verfeinern(Umbau& u, Optikformen& o, std::uint32_t 
             const bool leer =
                 u.netz.dreiecke.empty() || (!zone.empty() && std::find(zone.begin(), zone.end(), 1) == zone.end());
             if (leer) {
-                // Nothing to split now means nothing in every later
-                // uniform round: one round stands for them all.
-                r = runden;
-            } else {
-                PRUEFE(teilen(u, o, o.gesicht.schluessel.empty() ? std::nullopt : std::optional(std::span(zone)), true));
+                // A round that changes nothing hands the next the same
+                // points, wall flags, triangles and records, so its zone is
+                // empty again and it would write the same bits, and so on:
+                // the rounds end there.
+                if (!ungeteilt_formen(u, o)) break;
+                continue;
             }
+            PRUEFE(teilen(u, o, o.gesicht.schluessel.empty() ? std::nullopt : std::optional(std::span(zone)), true));
         }
         querschnitte_runden(u, o);
     }

@@ -1,5 +1,6 @@
 #include "kit/netz.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace kit {
@@ -197,6 +198,27 @@ NetzBau platte(float dicke) {
     NetzBau bau;
     quader(bau, {0, 0, 0}, {1, 1, dicke}, {});
     return bau;
+}
+
+Nahtrohr nahtrohr() {
+    Nahtrohr n;
+    n.rohr = {.profil = {{-1, 1}, {1, 1}}, .ursprung = {0, 0, 0}, .achse = {0, 0, 1}, .t_von = -1.04f, .t_bis = 1.04f};
+    constexpr std::uint32_t kZahl = 6;
+    const auto ring = [](std::uint32_t i, float z) {
+        const float w = 6.2831855f * static_cast<float>(i) / kZahl;
+        return vektor::V3{1.05f * vektor::kosinus(w), 1.05f * vektor::sinus(w), z};
+    };
+    std::array<std::uint32_t, kZahl> g{};
+    for (std::uint32_t i = 0; i < kZahl; ++i) {
+        g[i] = n.bau.punkt(ring(i, -2));
+        skelett::RenderVertex v{};
+        v.position = ring(i, -2);
+        n.gesicht.push_back(v);
+    }
+    for (std::uint32_t i = 0; i < kZahl; ++i) n.bau.flaeche(n.bau.punkt(ring(i, 0)), g[(i + 1) % kZahl], g[i]);
+    n.wand.assign(n.bau.netz.punkte.size(), 0);
+    std::fill(n.wand.begin() + kZahl, n.wand.end(), std::uint8_t{1});
+    return n;
 }
 
 }  // namespace kit

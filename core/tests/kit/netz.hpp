@@ -74,4 +74,21 @@ NetzBau sattel();
 // collapse onto the corners, so the bevel's fans and upright bands degenerate.
 NetzBau platte(float dicke);
 
+// A goggle tube on the seam to the kept face: the tube of radius 1 round the
+// z axis (profile from t -1 to 1), six wall points w on a ring at height 0
+// lying 5 % off it (radius 1.05), each the tip of one face whose base joins
+// two points g of the kept face on a ring at height -2, below the tube.
+// Every face has a face edge, so no uniform round has anything to split.
+//
+//      w0      w1      w2  ...   wall, z 0
+//     /  \    /  \    /  \      one face each
+//   g0 -- g1 g1 -- g2 g2 -- g3   face, z -2
+struct Nahtrohr {
+    NetzBau bau;
+    brille::Rohr rohr;
+    std::vector<std::uint8_t> wand;              // per point: 1 on the wall ring
+    std::vector<skelett::RenderVertex> gesicht;  // the kept face, one vertex per point g
+};
+Nahtrohr nahtrohr();
+
 }  // namespace kit

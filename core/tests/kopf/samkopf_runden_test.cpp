@@ -280,6 +280,45 @@ TEST(Runden, NahtZumGesichtBleibtUngeteilt) {
     EXPECT_EQ(v.netz, bau.netz);
 }
 
+TEST(Runden, OhneTeilungFormtDieRundeDoch) {
+    // The tube's wall ring lies 5 % off its profile and every face sits on
+    // the seam to the kept face, or there is no face at all: no uniform round
+    // has anything to split, yet each puts the wall onto the tube. Round 0
+    // does not; the optic passes at budget 200 find nothing. Once a round
+    // moves nothing, every later one would repeat its bits, so 2^32 - 1
+    // rounds end as two do.
+    const auto n = kit::nahtrohr();
+    for (const bool flaechen : {true, false}) {
+        SCOPED_TRACE(flaechen ? "alle an der Naht" : "ohne Flaechen");
+        auto bau = n.bau;
+        if (!flaechen) bau.netz.dreiecke.clear();
+        std::vector<V3> nach_zwei;
+        for (const std::uint32_t runden : {0u, 1u, 2u, kAlle}) {
+            SCOPED_TRACE(runden);
+            samkopf::Optikformen optik;
+            optik.rohre.push_back({n.rohr, n.wand});
+            optik.gesicht = samkopf::Gesichtsschluessel::von(n.gesicht);
+            auto u = umbau_aus(bau);
+            ASSERT_TRUE(verfeinern(u, optik, runden, 0, 200).has_value());
+            EXPECT_EQ(u.netz.ecken, bau.netz.ecken);
+            EXPECT_EQ(u.netz.dreiecke, bau.netz.dreiecke);
+            for (std::uint32_t p = 0; p < bau.netz.punkte.size(); ++p) {
+                const V3& q = u.netz.punkte[p];
+                if (n.wand[p] == 0) {
+                    EXPECT_EQ(q, bau.netz.punkte[p]) << p;
+                    continue;
+                }
+                EXPECT_NEAR(vektor::laenge(V3{q[0], q[1], 0}), runden == 0 ? 1.05f : 1.0f, 1e-6f) << p;
+                EXPECT_EQ(q[2], 0.0f) << p;
+            }
+            if (runden == 2) nach_zwei = u.netz.punkte;
+            if (runden == kAlle) {
+                EXPECT_EQ(u.netz.punkte, nach_zwei);
+            }
+        }
+    }
+}
+
 // A grid of n by n unit squares in the plane z = 0, two triangles each, its
 // stored normals lying in the plane: every triangle leans 90 degrees.
 kit::NetzBau schiefes_gitter(std::uint32_t n) {
