@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -39,7 +41,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr DWORD ABGEBROCHEN = 3;
+// The exit code of a child that ended itself at its call. No other way out
+// of the child gives it: the job returns 0 or 1, abort() exits with 3 (an
+// uncaught exception included), a crash with the exception's code.
+constexpr DWORD ABGEBROCHEN = 0x4B56;
 
 // --- The rerouted calls -----------------------------------------------------
 
@@ -179,28 +184,42 @@ int kind(Szenario s, const fs::path& exe, std::size_t ende, bool halb) {
     return job(s, exe) ? 0 : 1;
 }
 
-// The child's process handle; null when it cannot start.
-HANDLE kind_starten(Szenario s, const fs::path& exe, std::size_t ende, bool halb) {
+// The child's process handle, or the error that kept it from starting.
+using Kind = std::expected<HANDLE, DWORD>;
+
+// This program once more, with these arguments.
+Kind starten(const std::wstring& argumente) {
     wchar_t selbst[MAX_PATH]{};
     GetModuleFileNameW(nullptr, selbst, MAX_PATH);
-    std::wstring zeile = L"\"" + std::wstring(selbst) + L"\" --abbrechen " +
-                         std::to_wstring(static_cast<int>(s)) + L" \"" + exe.wstring() + L"\" " +
-                         std::to_wstring(ende) + (halb ? L" 1" : L" 0");
+    std::wstring zeile = L"\"" + std::wstring(selbst) + L"\" " + argumente;
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, zeile.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
+    if (!CreateProcessW(nullptr, zeile.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        return std::unexpected(GetLastError());
+    }
     CloseHandle(pi.hThread);
     return pi.hProcess;
 }
 
-DWORD kind_abwarten(HANDLE prozess) {
-    DWORD code = ~DWORD{0};
-    if (!prozess) return code;
-    WaitForSingleObject(prozess, INFINITE);
-    GetExitCodeProcess(prozess, &code);
-    CloseHandle(prozess);
-    return code;
+Kind kind_starten(Szenario s, const fs::path& exe, std::size_t ende, bool halb) {
+    return starten(L"--abbrechen " + std::to_wstring(static_cast<int>(s)) + L" \"" + exe.wstring() + L"\" " +
+                   std::to_wstring(ende) + (halb ? L" 1" : L" 0"));
+}
+
+// Waits for the child: whether it ended itself at its call, and otherwise
+// what happened instead.
+::testing::AssertionResult am_schritt_beendet(const Kind& kind) {
+    if (!kind) return ::testing::AssertionFailure() << "the child did not start: error " << kind.error();
+    DWORD code = 0;
+    const bool gewartet = WaitForSingleObject(*kind, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(*kind, &code);
+    const DWORD fehler = GetLastError();
+    CloseHandle(*kind);
+    if (!gewartet) return ::testing::AssertionFailure() << "the child's end could not be read: error " << fehler;
+    if (code != ABGEBROCHEN) {
+        return ::testing::AssertionFailure() << "the job did not reach this call: exit code 0x" << std::hex << code;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // --- The checks -------------------------------------------------------------
@@ -291,7 +310,7 @@ void ueberall_abbrechen(Szenario s) {
         std::size_t ende;
         bool halb;
         std::unique_ptr<kit::Spiel> spiel = nullptr;
-        HANDLE prozess = nullptr;
+        Kind kind = nullptr;
     };
     std::vector<Lauf> laeufe;
     // Torn writes where their kinds first occur: the install's temporary
@@ -317,13 +336,13 @@ void ueberall_abbrechen(Szenario s) {
         for (auto& l : gruppe) {
             l.spiel = std::make_unique<kit::Spiel>(spielbau(s));
             vorbereiten(ref, *l.spiel);
-            l.prozess = kind_starten(s, l.spiel->exe(), l.ende, l.halb);
+            l.kind = kind_starten(s, l.spiel->exe(), l.ende, l.halb);
         }
         for (auto& l : gruppe) {
             SCOPED_TRACE(testing::Message() << "ended before changing call " << l.ende << " of "
                                             << ref.schritte.size() << (l.halb ? ", half written" : ""));
             const kit::Spiel& spiel = *l.spiel;
-            EXPECT_EQ(kind_abwarten(l.prozess), ABGEBROCHEN) << "the job did not reach this call";
+            EXPECT_TRUE(am_schritt_beendet(l.kind));
             EXPECT_TRUE(gueltig(ref, spiel));
             EXPECT_EQ(text(fenster::wiederherstellen(spiel.exe())), "original restored.");
             EXPECT_EQ(spiel.container(), ref.ausgeliefert);
@@ -336,6 +355,14 @@ void ueberall_abbrechen(Szenario s) {
         }
         for (auto& l : gruppe) l.spiel.reset();
     }
+}
+
+// An uncaught exception in the job ends the child through abort(), with 3:
+// that must not pass for a child that ended itself at its call.
+TEST(Abbruch, AbsturzIstKeinAbbruch) {
+    const auto ende = am_schritt_beendet(starten(L"--abstuerzen"));
+    EXPECT_FALSE(ende);
+    EXPECT_STREQ(ende.message(), "the job did not reach this call: exit code 0x3");
 }
 
 TEST(Abbruch, EinbauenUeberall) { ueberall_abbrechen(Szenario::Einbauen); }
@@ -356,6 +383,7 @@ int main(int argc, char** argv) {
     if (w && n == 6 && std::wstring_view(w[1]) == L"--abbrechen") {
         return kind(static_cast<Szenario>(std::stoi(w[2])), fs::path(w[3]), std::stoul(w[4]), w[5][0] == L'1');
     }
+    if (w && n == 2 && std::wstring_view(w[1]) == L"--abstuerzen") std::abort();
     LocalFree(w);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
