@@ -50,6 +50,21 @@ std::string kurz(F wert) {
 std::string gleit_kurz(float wert) { return kurz(wert); }
 std::string gleit_kurz(double wert) { return kurz(wert); }
 
+namespace {
+template <class F>
+std::string gleit_feld(F wert, bool plus, int breite, int stellen) {
+    std::string s = stellen >= 0 ? fmt::format("{:.{}f}", wert, stellen) : kurz(wert);
+    if (plus && !s.starts_with('-')) s.insert(s.begin(), '+');
+    if (static_cast<int>(s.size()) < breite) s.insert(0, static_cast<std::size_t>(breite) - s.size(), ' ');
+    return s;
+}
+}  // namespace
+
+std::string gleit(double wert, bool plus, int breite, int stellen) { return gleit_feld(wert, plus, breite, stellen); }
+std::string gleit(float wert, bool plus, int breite, int stellen) { return gleit_feld(wert, plus, breite, stellen); }
+
+std::string formatiere(fmt::string_view muster, fmt::format_args werte) { return fmt::vformat(muster, werte); }
+
 std::string debug(std::string_view s) {
     std::string aus = "\"";
     for (unsigned char c : s) {

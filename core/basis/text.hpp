@@ -2,6 +2,7 @@
 // helpers every module shares.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <expected>
@@ -25,6 +26,10 @@ struct Gleit {
 
 std::string gleit_kurz(float wert);
 std::string gleit_kurz(double wert);
+// A float with the format fields `{:+W.N}` already read; N < 0 is the shortest
+// form.
+std::string gleit(double wert, bool plus, int breite, int stellen);
+std::string gleit(float wert, bool plus, int breite, int stellen);
 
 namespace detail {
 template <class T>
@@ -41,9 +46,11 @@ using eingepackt_t = std::remove_cvref_t<decltype(einpacken(std::declval<T>()))>
 
 // fmt::format with the float rules above; every message of the system goes
 // through here.
+std::string formatiere(fmt::string_view muster, fmt::format_args werte);
+
 template <class... A>
 std::string f(fmt::format_string<detail::eingepackt_t<A>...> muster, A&&... werte) {
-    return fmt::vformat(fmt::string_view(muster), fmt::make_format_args(detail::einpacken(std::forward<A>(werte))...));
+    return formatiere(fmt::string_view(muster), fmt::make_format_args(detail::einpacken(std::forward<A>(werte))...));
 }
 
 // Debug form of a text: in double quotes, with quotes, backslashes and
@@ -104,11 +111,11 @@ struct fmt::formatter<text::Gleit<F>> {
         return it;
     }
 
+    // The formatting itself is compiled once, in text.cpp, not in every
+    // file that writes a message.
     template <class Ctx>
     auto format(const text::Gleit<F>& g, Ctx& ctx) const {
-        std::string s = stellen >= 0 ? fmt::format("{:.{}f}", g.wert, stellen) : text::gleit_kurz(g.wert);
-        if (plus && !s.starts_with('-')) s.insert(s.begin(), '+');
-        if (static_cast<int>(s.size()) < breite) s.insert(0, static_cast<std::size_t>(breite) - s.size(), ' ');
-        return fmt::format_to(ctx.out(), "{}", s);
+        const std::string s = text::gleit(g.wert, plus, breite, stellen);
+        return std::copy(s.begin(), s.end(), ctx.out());
     }
 };
