@@ -103,10 +103,10 @@ TEST(PngLesen, SechzehnBitGrauWirdAbgelehnt) {
     }
 }
 
-// Every reason the decoder can give for a broken file has a text of ours,
-// with its own word in parentheses behind. The fixtures are 1 x 1 pictures
-// with one fault each: a header field, the order of the chunks, the zlib
-// stream (deflate bits hand-made, drawn from the first bit on) or the
+// Every reason a broken file can give has a text of ours, with the word of
+// the decoder or of zlib in parentheses behind. The fixtures are 1 x 1
+// pictures with one fault each: a header field, the order of the chunks, the
+// zlib stream (deflate bits hand-made, drawn from the first bit on) or the
 // decoded rows.
 TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
     const kit::Png gut{.breite = 4, .hoehe = 4, .farbtyp = 6, .tiefe = 8, .proben = std::vector<std::uint16_t>(64, 9)};
@@ -127,6 +127,21 @@ TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
         return mit_signatur({ihdr, kit::png_chunk("IDAT", kit::zlib_gespeichert(zeilen)), ende});
     };
     const kit::Bytes palette = kit::png_chunk("PLTE", kit::Bytes{1, 2, 3});
+
+    // A 4 x 3 RGB picture (rows of filter 0: a light triangle, x >= y, on a
+    // dark field) deflated by zlib at level 9, with bytes 15 and 18 of the
+    // stream (one in the deflate data, one in the Adler-32) flipped. The CRC
+    // is right: only the stream is broken.
+    kit::Bytes strom{0x78, 0xDA, 0x63, 0x38, 0x71, 0x27, 0x0A, 0x8E, 0x18, 0x44, 0xE4,
+                     0x34, 0x50, 0x38, 0x70, 0x3E, 0x00, 0x8F, 0x78, 0x12, 0xFD};
+    const auto rgb_4x3 = [&](const kit::Bytes& zlib) {
+        return mit_signatur({kit::png_chunk("IHDR", kit::Bytes{0, 0, 0, 4, 0, 0, 0, 3, 8, 2, 0, 0, 0}),
+                             kit::png_chunk("IDAT", zlib), ende});
+    };
+    const kit::Bytes heil = rgb_4x3(strom);
+    strom[15] ^= 0xFF;
+    strom[18] ^= 0xFF;
+    const kit::Bytes ohne_ende = rgb_4x3(strom);
 
     kit::Bytes falscher_block = datei;
     falscher_block[41 + 2] = 0x07;  // first deflate block header: type 3 does not exist
@@ -183,23 +198,27 @@ TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
         {"Kompressionsart 9", mit_zlib({0x79, 0x18, 0}), "PNG-Bilddaten: keine Deflate-Kompression (bad compression)"},
         // Stored block: LEN 5 with NLEN 0, then LEN 256 with two bytes.
         {"NLEN passt nicht", mit_zlib({0x78, 0x01, 0x01, 0x05, 0x00, 0x00, 0x00}),
-         "PNG-Bilddaten: ungepackter Block kaputt (zlib corrupt)"},
+         "PNG-Bilddaten: ungepackter Block kaputt (invalid stored block lengths)"},
         {"ungepackt zu lang", mit_zlib({0x78, 0x01, 0x01, 0x00, 0x01, 0xFF, 0xFE, 0, 7}),
-         "PNG-Bilddaten: ungepackter Block laenger als die Daten (read past buffer)"},
+         "PNG-Bilddaten enden vor dem letzten Deflate-Block"},
         // Fixed codes: length 3 at distance 1 before any byte.
         {"Verweis ins Leere", mit_zlib({0x78, 0x01, 0x03, 0x02}),
-         "PNG-Bilddaten: Verweis vor den Anfang der Daten (bad dist)"},
+         "PNG-Bilddaten: Verweis vor den Anfang der Daten (invalid distance too far back)"},
         // Fixed codes: two literals, then the data end inside the block.
         {"Daten enden im Block", mit_zlib({0x78, 0x01, 0x63, 0x60, 0x00, 0x00}),
-         "PNG-Bilddaten: Huffman-Code ungueltig oder Daten zu Ende (bad huffman code)"},
+         "PNG-Bilddaten enden vor dem letzten Deflate-Block"},
         // Dynamic codes: the code-length alphabet gets lengths 1, 1, 1 (three
         // codes of one bit), then 1, 2, 2, 2 (one code too many).
         {"Huffman ueberbelegt", mit_zlib({0x78, 0x01, 0x05, 0x00, 0x92, 0x00}),
-         "PNG-Bilddaten: Huffman-Tabelle ueberbelegt (bad sizes)"},
+         "PNG-Bilddaten: Huffman-Codelaengen ungueltig (invalid code lengths set)"},
         {"Codelaengen", mit_zlib({0x78, 0x01, 0x05, 0x00, 0x22, 0x09}),
-         "PNG-Bilddaten: Huffman-Codelaengen ungueltig (bad codelengths)"},
-        // stb gives no reason of its own here; an earlier one must not show.
-        {"kaputter Deflate-Block", falscher_block, "PNG nicht dekodierbar"},
+         "PNG-Bilddaten: Huffman-Codelaengen ungueltig (invalid code lengths set)"},
+        // Type 3 is reserved: the old decoder gave no reason at all.
+        {"reservierter Blocktyp", falscher_block,
+         "PNG-Bilddaten: Deflate-Block mit dem reservierten Typ 3 (invalid block type)"},
+        // Two bytes flipped: the stream runs on past its data, where the old
+        // decoder read zeros and gave 44 wrong bytes for the 39 the rows need.
+        {"Strom ohne Ende", ohne_ende, "PNG-Bilddaten enden vor dem letzten Deflate-Block"},
         // The decoded rows.
         {"zu wenig Pixel", mit_zeilen(grau, {0}), "PNG-Bilddaten: zu wenige fuer das Bild (not enough pixels)"},
         {"Filter 5", mit_zeilen(grau, {5, 7}), "PNG-Bilddaten: Zeilenfilter unbekannt (invalid filter)"},
@@ -215,6 +234,11 @@ TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
     EXPECT_TRUE(bild::pngweg::lese_bytes(datei).has_value());
     EXPECT_TRUE(bild::pngweg::lese_bytes(nach_dem_ende).has_value());
     EXPECT_EQ(bild::pngweg::lese_bytes(mit_signatur({grau, pixel, ende})), kit::bild_aus(1, 1, {{7, 7, 7, 255}}));
+    std::vector<Pixel> dreieck;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) dreieck.push_back(x >= y ? Pixel{200, 220, 90, 255} : Pixel{20, 30, 40, 255});
+    }
+    EXPECT_EQ(bild::pngweg::lese_bytes(heil), kit::bild_aus(4, 3, dreieck));
 }
 
 // Flipped bytes anywhere in the chunks fail: stb itself checks neither the
