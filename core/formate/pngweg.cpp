@@ -363,6 +363,10 @@ std::uint16_t probe(const Form& f, const std::uint8_t* z, std::size_t i) {
 void zeile_wandeln(const Form& f, const std::uint8_t* z, std::size_t n, std::uint8_t* aus, std::size_t schritt,
                    std::uint8_t& groesster_index) {
     if (f.tiefe == 8 && f.farbtyp == 6) {
+        if (schritt == 4) {
+            std::memcpy(aus, z, 4 * n);
+            return;
+        }
         for (std::size_t i = 0; i < n; ++i, aus += schritt) std::memcpy(aus, z + 4 * i, 4);
         return;
     }
@@ -407,6 +411,10 @@ struct Durchgang {
     std::uint32_t x0, y0, dx, dy;
 };
 
+// Rows are inflated a block at a time, so that zlib mostly runs its fast
+// loop, which stops short of the end of every buffer it fills.
+constexpr std::size_t kBlock = 64 * 1024;
+
 std::expected<void, std::string> durchgang_lesen(Strom& strom, const Form& f, Durchgang d, Bild& bild,
                                                  std::vector<std::uint8_t>& zeilen, std::uint8_t& groesster_index) {
     if (d.x0 >= f.breite || d.y0 >= f.hoehe) return {};
@@ -414,21 +422,26 @@ std::expected<void, std::string> durchgang_lesen(Strom& strom, const Form& f, Du
     const std::size_t hoehe = (f.hoehe - d.y0 + d.dy - 1) / d.dy;
     const std::size_t bytes = (std::size_t{f.kanaele} * f.tiefe * breite + 7) / 8;
     const std::size_t bpp = std::max<std::size_t>(1, std::size_t{f.kanaele} * f.tiefe / 8);
-    // The row above, then the row itself behind its filter byte.
-    zeilen.assign(2 * bytes + 1, 0);
-    std::uint8_t* vor = zeilen.data();
-    std::uint8_t* zeile = zeilen.data() + bytes;
+    const std::size_t je_block = std::max<std::size_t>(1, kBlock / (bytes + 1));
+    // The last row of the block before (zeros above the first), then the
+    // block's rows, each behind its filter byte.
+    zeilen.assign(bytes + std::min(je_block, hoehe) * (bytes + 1), 0);
     const std::size_t schritt = 4 * std::size_t{d.dx};
-    for (std::size_t j = 0; j < hoehe; ++j) {
-        VERSUCH(voll, strom.fuellen({zeile, bytes + 1}));
+    for (std::size_t j = 0; j < hoehe;) {
+        const std::size_t n = std::min(je_block, hoehe - j);
+        VERSUCH(voll, strom.fuellen({zeilen.data() + bytes, n * (bytes + 1)}));
         if (!voll) return std::unexpected(grund("PNG-Bilddaten: zu wenige fuer das Bild", "not enough pixels"));
-        const std::uint8_t art = zeile[0];
-        if (art > 4) return std::unexpected(grund("PNG-Bilddaten: Zeilenfilter unbekannt", "invalid filter"));
-        entfiltern(art, zeile + 1, vor, bytes, bpp);
-        const std::size_t y = d.y0 + j * d.dy;
-        zeile_wandeln(f, zeile + 1, breite, bild.daten.data() + 4 * (y * f.breite + d.x0), schritt, groesster_index);
-        // The row moves up: its bytes become the next row's `vor`.
-        std::memcpy(vor, zeile + 1, bytes);
+        const std::uint8_t* vor = zeilen.data();
+        for (std::size_t k = 0; k < n; ++k, ++j) {
+            std::uint8_t* zeile = zeilen.data() + bytes + k * (bytes + 1);
+            const std::uint8_t art = zeile[0];
+            if (art > 4) return std::unexpected(grund("PNG-Bilddaten: Zeilenfilter unbekannt", "invalid filter"));
+            entfiltern(art, zeile + 1, vor, bytes, bpp);
+            const std::size_t y = d.y0 + j * d.dy;
+            zeile_wandeln(f, zeile + 1, breite, bild.daten.data() + 4 * (y * f.breite + d.x0), schritt, groesster_index);
+            vor = zeile + 1;
+        }
+        std::memmove(zeilen.data(), vor, bytes);
     }
     return {};
 }
@@ -449,7 +462,8 @@ std::expected<Bild, std::string> dekodieren(const Form& f) {
     std::vector<std::uint8_t> zeilen;
     try {
         bild.daten.resize(static_cast<std::size_t>(groesse));
-        zeilen.reserve(2 * ((std::size_t{f.kanaele} * f.tiefe * f.breite + 7) / 8) + 1);
+        const std::size_t zeile = (std::size_t{f.kanaele} * f.tiefe * f.breite + 7) / 8;
+        zeilen.reserve(zeile + std::max(kBlock, zeile + 1));
     } catch (const std::bad_alloc&) {
         return kein_speicher();
     } catch (const std::length_error&) {

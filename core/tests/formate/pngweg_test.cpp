@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
+
+// The decoder this reader used before, as the yardstick of what it accepts.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb_image.h>
 
 #include "kit/bilder.hpp"
 #include "kit/bytes.hpp"
@@ -370,6 +380,90 @@ TEST(PngLesen, LeereDatenbloeckeZaehlenNicht) {
     // The file ends inside the empty chunk's CRC.
     const auto abgeschnitten = mit_signatur({ihdr, kit::Bytes(leer.begin(), leer.end() - 1)});
     EXPECT_FALSE(bild::pngweg::lese_bytes(abgeschnitten).has_value());
+}
+
+// The pixels the earlier decoder gave, RGBA at 8 bits; nothing where it
+// refused the file.
+std::optional<kit::Bytes> frueher(const kit::Bytes& d) {
+    const bool sechzehn = d.size() > 24 && std::equal(d.begin() + 12, d.begin() + 16, "IHDR") && d[24] == 16;
+    int w = 0, h = 0, n = 0;
+    void* roh = sechzehn ? static_cast<void*>(stbi_load_16_from_memory(d.data(), static_cast<int>(d.size()), &w, &h, &n, 4))
+                         : static_cast<void*>(stbi_load_from_memory(d.data(), static_cast<int>(d.size()), &w, &h, &n, 4));
+    if (!roh) return std::nullopt;
+    kit::Bytes aus(4 * std::size_t(w) * std::size_t(h));
+    for (std::size_t i = 0; i < aus.size(); ++i) {
+        aus[i] = sechzehn ? static_cast<std::uint8_t>(static_cast<const std::uint16_t*>(roh)[i] >> 8)
+                          : static_cast<const std::uint8_t*>(roh)[i];
+    }
+    stbi_image_free(roh);
+    return aus;
+}
+
+// Rows of every filter type over bytes that are no picture, deflated by zlib.
+kit::Bytes gefiltert(std::uint32_t breite, std::uint32_t hoehe, std::uint8_t farbtyp, std::uint8_t tiefe, bool zeilensprung) {
+    const std::size_t zeile = (std::size_t{breite} * kit::png_kanaele(farbtyp) * tiefe + 7) / 8;
+    kit::Bytes roh;
+    // Interlaced rows are shorter; the stream just carries more than needed.
+    for (std::uint32_t y = 0; y < 2 * hoehe; ++y) {
+        roh.push_back(static_cast<std::uint8_t>(y % 5));
+        for (std::size_t x = 0; x < zeile; ++x) roh.push_back(static_cast<std::uint8_t>((x * 37 + y * 101) >> 2));
+    }
+    uLongf laenge = compressBound(static_cast<uLong>(roh.size()));
+    kit::Bytes gepackt(laenge);
+    compress2(gepackt.data(), &laenge, roh.data(), static_cast<uLong>(roh.size()), 9);
+    gepackt.resize(laenge);
+    kit::Bytes kopf{0, 0, 0, static_cast<std::uint8_t>(breite), 0, 0, 0, static_cast<std::uint8_t>(hoehe), tiefe, farbtyp,
+                    0, 0, static_cast<std::uint8_t>(zeilensprung)};
+    kit::Bytes palette(3 * 256);
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i * 7);
+    return mit_signatur({kit::png_chunk("IHDR", kopf), farbtyp == 3 ? kit::png_chunk("PLTE", palette) : kit::Bytes{},
+                         kit::png_chunk("IDAT", gepackt), kit::png_chunk("IEND", {})});
+}
+
+// Every file the earlier decoder read, this reader reads to the same pixels,
+// unless it is one of the refusals the reader adds (checksums, palette
+// indices, a stream without end, 16-bit grey); and it reads nothing the
+// earlier decoder refused. The files are broken byte by byte with their CRCs
+// renewed, so that every fault reaches the decoding.
+TEST(PngLesen, LiestWieDerFruehereDecoder) {
+    std::vector<kit::Bytes> dateien = {
+        kit::png({.breite = 3, .hoehe = 2, .farbtyp = 3, .tiefe = 2, .interlaced = true, .proben = {0, 1, 2, 3, 2, 1},
+                  .palette = kit::Bytes(12, 9), .trns = {0, 200}}),
+        kit::png({.breite = 2, .hoehe = 2, .farbtyp = 2, .tiefe = 16, .proben = {1, 2, 3, 4, 5, 6, 1, 2, 3, 0, 0, 0},
+                  .trns = {0, 1, 0, 2, 0, 3}}),
+        kit::png({.breite = 3, .hoehe = 1, .farbtyp = 0, .tiefe = 4, .proben = {5, 6, 7}, .trns = {0, 6}}),
+    };
+    struct Form {
+        std::uint8_t farbtyp, tiefe;
+        bool zeilensprung;
+    };
+    for (const Form f : {Form{6, 8, false}, Form{2, 8, true}, Form{3, 4, false}, Form{4, 8, false}, Form{6, 16, true}}) {
+        dateien.push_back(gefiltert(5, 4, f.farbtyp, f.tiefe, f.zeilensprung));
+    }
+    const char* neue_gruende[] = {"PNG-Bilddaten: Pruefsumme (Adler-32) falsch", "PNG: Palettenindex",
+                                  "PNG-Bilddaten enden vor dem letzten Deflate-Block", "PNG-Form "};
+    for (std::size_t nr = 0; nr < dateien.size(); ++nr) {
+        const auto& gut = dateien[nr];
+        ASSERT_TRUE(bild::pngweg::lese_bytes(gut).has_value()) << nr;
+        for (std::size_t p = 8; p < gut.size(); ++p) {
+            for (const auto aendern : {+[](std::uint8_t b) { return static_cast<std::uint8_t>(b ^ 0xFF); },
+                                       +[](std::uint8_t b) { return static_cast<std::uint8_t>(b ^ 0x01); },
+                                       +[](std::uint8_t) { return std::uint8_t{0}; }}) {
+                kit::Bytes d = gut;
+                d[p] = aendern(d[p]);
+                kit::png_pruefsummen_neu(d);
+                const auto neu = bild::pngweg::lese_bytes(d);
+                const auto alt = frueher(d);
+                if (neu) {
+                    ASSERT_TRUE(alt.has_value()) << nr << " Byte " << p;
+                    EXPECT_EQ(neu->daten, *alt) << nr << " Byte " << p;
+                } else if (alt) {
+                    EXPECT_TRUE(std::ranges::any_of(neue_gruende, [&](const char* g) { return neu.error().starts_with(g); }))
+                        << nr << " Byte " << p << ": " << neu.error();
+                }
+            }
+        }
+    }
 }
 
 TEST(PngLesen, AusDatei) {
