@@ -31,7 +31,16 @@ I gerundet(F wert) {
     return saettigen<I>(std::round(wert));
 }
 
-// A colour or packed-vector byte: rounded half away from zero into 0..255.
-inline std::uint8_t byte_gerundet(float wert) { return gerundet<std::uint8_t>(wert); }
+// A colour or packed-vector byte: rounded half away from zero into 0..255,
+// the same as gerundet<std::uint8_t> for every float, without the library
+// call that std::round is on most builds (pictures round millions of these).
+// Below one half (NaN included) gives 0, from 255.5 on 255; between, the sum
+// wert + 0.5 is exact or rounds within the integer below the next one, since
+// no power of two lies in (n - 0.5, n) for an integer n >= 1.
+inline std::uint8_t byte_gerundet(float wert) {
+    if (!(wert >= 0.5f)) return 0;
+    if (wert >= 255.5f) return 255;
+    return static_cast<std::uint8_t>(static_cast<int>(wert + 0.5f));
+}
 
 }  // namespace zahl

@@ -77,20 +77,26 @@ void Bild::setze(std::uint32_t x, std::uint32_t y, Pixel p) {
 Bild Bild::skaliert(std::uint32_t neue_breite, std::uint32_t neue_hoehe) const {
     Bild aus = neu(neue_breite, neue_hoehe);
     if (leer()) return aus;
+    // The columns' sampling is the same for every row: computed once.
+    std::vector<Achse> spalten(neue_breite);
+    for (std::uint32_t i = 0; i < neue_breite; ++i) spalten[i] = achse(i, breite, neue_breite);
+    std::uint8_t* ziel = aus.daten.data();
     for (std::uint32_t j = 0; j < neue_hoehe; ++j) {
         const Achse y = achse(j, hoehe, neue_hoehe);
-        for (std::uint32_t i = 0; i < neue_breite; ++i) {
-            const Achse x = achse(i, breite, neue_breite);
-            const Pixel a = hole(x.i0, y.i0), b = hole(x.i1, y.i0), c = hole(x.i0, y.i1), d = hole(x.i1, y.i1);
-            Pixel p;
+        const std::uint8_t* oben = daten.data() + stelle(*this, 0, y.i0);
+        const std::uint8_t* unten = daten.data() + stelle(*this, 0, y.i1);
+        const float gy = 1.0f - y.f;
+        for (const Achse& x : spalten) {
+            const std::uint8_t *a = oben + 4 * std::size_t{x.i0}, *b = oben + 4 * std::size_t{x.i1},
+                               *c = unten + 4 * std::size_t{x.i0}, *d = unten + 4 * std::size_t{x.i1};
+            const float gx = 1.0f - x.f;
             for (int k = 0; k < 4; ++k) {
-                const float wert = ((static_cast<float>(a[k]) * (1.0f - y.f) * (1.0f - x.f) +
-                                     static_cast<float>(b[k]) * (1.0f - y.f) * x.f) +
-                                    static_cast<float>(c[k]) * y.f * (1.0f - x.f)) +
+                const float wert = ((static_cast<float>(a[k]) * gy * gx + static_cast<float>(b[k]) * gy * x.f) +
+                                    static_cast<float>(c[k]) * y.f * gx) +
                                    static_cast<float>(d[k]) * x.f * y.f;
-                p[k] = zahl::byte_gerundet(wert);
+                ziel[k] = zahl::byte_gerundet(wert);
             }
-            aus.setze(i, j, p);
+            ziel += 4;
         }
     }
     return aus;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <memory>
+#include <cstring>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include <zlib.h>
@@ -12,26 +14,17 @@
 #include "basis/ergebnis.hpp"
 #include "basis/text.hpp"
 
-// The decoder's only instance in the program.
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#include <stb_image.h>
-
-// The failure text lives in a global; the window thread decodes previews
-// while a worker may decode sheets, so it must be one per thread.
-#ifndef STBI_THREAD_LOCAL
-#error "stb_image without thread-local failure text"
-#endif
+// The picture is decoded here: zlib inflates the image data once, checking
+// the stream's Adler-32 and its end as it goes, and the rows are unfiltered
+// and expanded straight into the picture's own storage, so nothing is copied
+// or inflated twice. What is accepted and refused, and the words in
+// parentheses behind the texts of the header and the rows, follow the
+// decoder this reader used before (stb_image), so that every file reads as
+// it did; the words behind a fault of the deflate stream are zlib's.
 
 namespace bild::pngweg {
 
 namespace {
-
-struct StbFrei {
-    void operator()(void* p) const { stbi_image_free(p); }
-};
 
 using Typ = std::array<std::uint8_t, 4>;
 
@@ -41,6 +34,8 @@ constexpr Typ kIhdr{'I', 'H', 'D', 'R'}, kPlte{'P', 'L', 'T', 'E'}, kTrns{'t', '
 std::uint32_t be32(std::span<const std::uint8_t> d, std::size_t p) {
     return std::uint32_t{d[p]} << 24 | std::uint32_t{d[p + 1]} << 16 | std::uint32_t{d[p + 2]} << 8 | d[p + 3];
 }
+
+std::string grund(std::string_view text, std::string_view wort) { return text::f("{} ({})", text, wort); }
 
 // Chunks: length (big-endian), type, data, CRC over type and data.
 struct Chunk {
@@ -52,17 +47,15 @@ struct Chunk {
 };
 
 // The checksums are skipped where a fuzzer runs the reader: it could not
-// reach the decoder behind them.
+// reach the decoding behind them.
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 constexpr bool kPruefsummen = false;
 #else
 constexpr bool kPruefsummen = true;
 #endif
 
-// The chunks up to and including IEND, checked before the decoder sees
-// them: each complete with its CRC, the CRC right, and no critical chunk the
-// decoder does not know (it would name that one in a buffer shared by all
-// threads). Data behind IEND are never read.
+// The chunks up to and including IEND: each complete with its CRC, the CRC
+// right, and no critical chunk unknown. Data behind IEND are never read.
 std::expected<std::vector<Chunk>, std::string> chunks(std::span<const std::uint8_t> png) {
     std::vector<Chunk> liste;
     for (std::size_t p = 8;;) {
@@ -83,7 +76,7 @@ std::expected<std::vector<Chunk>, std::string> chunks(std::span<const std::uint8
         const bool kritisch = (c.typ[0] & 0x20) == 0;
         const bool bekannt = c.typ == kIhdr || c.typ == kPlte || c.typ == kTrns || c.typ == kIdat || c.typ == kIend ||
                              c.typ == kCgbi;
-        // Before IHDR the decoder names the missing header itself.
+        // Before IHDR the header's absence is named instead.
         if (kritisch && !bekannt && !liste.empty()) {
             return std::unexpected(text::f("PNG-Chunk {} kenne ich nicht", text::druckbar_oder_hex(c.typ)));
         }
@@ -93,146 +86,406 @@ std::expected<std::vector<Chunk>, std::string> chunks(std::span<const std::uint8
     }
 }
 
-// The IDAT chunks' data form one zlib stream whose Adler-32 the decoder does
-// not check; inflating it once more into a small scratch buffer costs a part
-// of the decode and no memory. Only a wrong checksum is reported here: every
-// other fault of the stream, a cut one among them, is the decoder's to name.
-std::expected<void, std::string> adler_pruefen(std::span<const std::uint8_t> png, const std::vector<Chunk>& liste) {
-    // Streams of the Apple variant carry no zlib wrapper.
-    if (!kPruefsummen || std::ranges::any_of(liste, [](const Chunk& c) { return c.typ == kCgbi; })) return {};
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return {};
-    std::array<std::uint8_t, 16384> kratz;
-    const auto schritt = [&] {
-        z.next_out = kratz.data();
-        z.avail_out = kratz.size();
-        return inflate(&z, Z_NO_FLUSH);
-    };
-    int r = Z_OK;
-    for (const Chunk& c : liste) {
-        if (c.typ != kIdat) continue;
-        z.next_in = const_cast<Bytef*>(png.data() + c.daten());
-        z.avail_in = c.laenge;
-        while (r == Z_OK && z.avail_in > 0) r = schritt();
+// What the chunks say about the picture, read in their order: a later PLTE
+// or tRNS overwrites what an earlier one set.
+struct Form {
+    std::uint32_t breite = 0, hoehe = 0;
+    std::uint8_t tiefe = 0, farbtyp = 0;
+    bool zeilensprung = false;
+    std::uint8_t kanaele = 0;  // samples per pixel in the rows; 1 for a palette
+    std::array<Pixel, 256> palette{};
+    std::uint32_t farben = 0;
+    // The colour that reads as transparent (tRNS of grey and RGB), at the
+    // depth the rows are compared at.
+    bool schluessel = false;
+    std::array<std::uint16_t, 3> schluesselfarbe{};
+    bool apple = false;  // CgBI: a deflate stream without zlib wrapper
+    std::vector<std::span<const std::uint8_t>> daten;  // the IDAT chunks' data, empty ones left out
+};
+
+// Grey below 8 bits is spread over 0 ... 255.
+constexpr std::uint8_t kGrauSkala[9] = {0, 0xFF, 0x55, 0, 0x11, 0, 0, 0, 0x01};
+
+std::expected<void, std::string> kopf_lesen(std::span<const std::uint8_t> d, Form& f) {
+    if (d.size() != 13) return std::unexpected(grund("PNG: IHDR-Chunk ist nicht 13 Byte lang", "bad IHDR len"));
+    f.breite = be32(d, 0);
+    f.hoehe = be32(d, 4);
+    if (f.breite > (1u << 24) || f.hoehe > (1u << 24)) return std::unexpected(grund("PNG-Bild zu gross", "too large"));
+    f.tiefe = d[8];
+    f.farbtyp = d[9];
+    if (f.tiefe != 1 && f.tiefe != 2 && f.tiefe != 4 && f.tiefe != 8 && f.tiefe != 16) {
+        return std::unexpected(grund("PNG-Kopf: Bittiefe ungueltig", "1/2/4/8/16-bit only"));
     }
-    // Output held back when the input ran out; a stream cut short then
-    // stops with Z_BUF_ERROR.
-    while (r == Z_OK) r = schritt();
-    const bool falsch = r == Z_DATA_ERROR && z.msg && std::string_view(z.msg) == "incorrect data check";
-    inflateEnd(&z);
-    if (falsch) return std::unexpected(std::string("PNG-Bilddaten: Pruefsumme (Adler-32) falsch"));
+    const bool palette = f.farbtyp == 3;
+    if (f.farbtyp > 6 || (palette && f.tiefe == 16) || (!palette && (f.farbtyp & 1))) {
+        return std::unexpected(grund("PNG-Kopf: Farbtyp ungueltig", "bad ctype"));
+    }
+    if (d[10] != 0) return std::unexpected(grund("PNG-Kopf: Kompressionsart unbekannt", "bad comp method"));
+    if (d[11] != 0) return std::unexpected(grund("PNG-Kopf: Filterart unbekannt", "bad filter method"));
+    if (d[12] > 1) return std::unexpected(grund("PNG-Kopf: Zeilensprungart unbekannt", "bad interlace method"));
+    f.zeilensprung = d[12] == 1;
+    if (f.breite == 0 || f.hoehe == 0) return std::unexpected(grund("PNG-Bild ohne Pixel", "0-pixel image"));
+    f.kanaele = palette ? 1 : static_cast<std::uint8_t>((f.farbtyp & 2 ? 3 : 1) + (f.farbtyp & 4 ? 1 : 0));
+    // At most 1 GiB of samples, a palette's counted as RGBA.
+    if ((1u << 30) / f.breite / (palette ? 4u : f.kanaele) < f.hoehe) {
+        return std::unexpected(grund("PNG-Bild zu gross", "too large"));
+    }
     return {};
 }
 
-// Empty chunks add nothing to the image data, so a copy without them decodes
-// the same. The decoder copies each IDAT chunk's data into a buffer it
-// allocates with the first data; an empty IDAT before any data is copied to a
-// null pointer, which is undefined even for zero bytes.
-std::vector<std::uint8_t> ohne_leere_idat(std::span<const std::uint8_t> png, const std::vector<Chunk>& liste) {
-    std::vector<std::uint8_t> kopie(png.begin(), png.begin() + 8);
-    kopie.reserve(png.size());
+std::expected<Form, std::string> form_lesen(std::span<const std::uint8_t> png, const std::vector<Chunk>& liste) {
+    Form f;
+    bool mit_kopf = false;
     for (const Chunk& c : liste) {
-        if (c.typ == kIdat && c.laenge == 0) continue;
-        const auto von = png.begin() + static_cast<std::ptrdiff_t>(c.pos);
-        kopie.insert(kopie.end(), von, von + 12 + c.laenge);
-    }
-    return kopie;
-}
-
-// A copy whose palette is the grey ramp i -> (i, i, i) over all 256
-// entries, without tRNS: decoded to grey, it gives every pixel's index. The
-// decoder looks entries up without comparing them with the palette's
-// length, so an index past it would take whatever its stack held.
-std::vector<std::uint8_t> mit_indexpalette(std::span<const std::uint8_t> png, const std::vector<Chunk>& liste) {
-    std::vector<std::uint8_t> rampe(768);
-    for (std::size_t i = 0; i < rampe.size(); ++i) rampe[i] = static_cast<std::uint8_t>(i / 3);
-    std::vector<std::uint8_t> kopie(png.begin(), png.begin() + 8);
-    for (const Chunk& c : liste) {
-        if (c.typ == kTrns) continue;
-        if (c.typ != kPlte) {
-            const auto von = png.begin() + static_cast<std::ptrdiff_t>(c.pos);
-            kopie.insert(kopie.end(), von, von + 12 + c.laenge);
+        const auto d = png.subspan(c.daten(), c.laenge);
+        // An empty IDAT adds nothing, wherever it stands.
+        if (c.typ == kIdat && d.empty()) continue;
+        if (c.typ == kCgbi) {
+            f.apple = true;
             continue;
         }
-        // The decoder checks no CRC: it may stay 0.
-        kopie.insert(kopie.end(), {0, 0, 3, 0, 'P', 'L', 'T', 'E'});
-        kopie.insert(kopie.end(), rampe.begin(), rampe.end());
-        kopie.insert(kopie.end(), 4, 0);
+        if (!mit_kopf && c.typ != kIhdr) {
+            return std::unexpected(grund("PNG: erster Chunk ist nicht IHDR", "first not IHDR"));
+        }
+        if (c.typ == kIhdr) {
+            if (mit_kopf) return std::unexpected(grund("PNG: mehr als ein IHDR-Chunk", "multiple IHDR"));
+            mit_kopf = true;
+            PRUEFE(kopf_lesen(d, f));
+        } else if (c.typ == kPlte) {
+            if (d.size() > 768 || d.size() % 3 != 0) return std::unexpected(grund("PNG: Palette ungueltig", "invalid PLTE"));
+            f.farben = static_cast<std::uint32_t>(d.size() / 3);
+            for (std::uint32_t i = 0; i < f.farben; ++i) f.palette[i] = {d[3 * i], d[3 * i + 1], d[3 * i + 2], 255};
+        } else if (c.typ == kTrns) {
+            if (!f.daten.empty()) return std::unexpected(grund("PNG: Transparenz nach den Bilddaten", "tRNS after IDAT"));
+            if (f.farbtyp == 3) {
+                if (f.farben == 0) return std::unexpected(grund("PNG: Transparenz vor der Palette", "tRNS before PLTE"));
+                if (d.size() > f.farben) return std::unexpected(grund("PNG: Transparenz mit falscher Laenge", "bad tRNS len"));
+                for (std::size_t i = 0; i < d.size(); ++i) f.palette[i][3] = d[i];
+            } else {
+                if (!(f.kanaele & 1)) {
+                    return std::unexpected(grund("PNG: Transparenz bei einem Bild mit Alphakanal", "tRNS with alpha"));
+                }
+                if (d.size() != 2u * f.kanaele) {
+                    return std::unexpected(grund("PNG: Transparenz mit falscher Laenge", "bad tRNS len"));
+                }
+                f.schluessel = true;
+                for (std::size_t k = 0; k < f.kanaele; ++k) {
+                    const auto wert = static_cast<std::uint16_t>(d[2 * k] << 8 | d[2 * k + 1]);
+                    // Below 16 bits the low byte counts, spread as grey is
+                    // (also for the RGB forms whose samples are not).
+                    f.schluesselfarbe[k] =
+                        f.tiefe == 16 ? wert : static_cast<std::uint8_t>((wert & 0xFF) * kGrauSkala[f.tiefe]);
+                }
+            }
+        } else if (c.typ == kIdat) {
+            if (f.farbtyp == 3 && f.farben == 0) return std::unexpected(grund("PNG: Palettenbild ohne Palette", "no PLTE"));
+            f.daten.push_back(d);
+        } else if (c.typ == kIend) {
+            if (f.daten.empty()) return std::unexpected(grund("PNG ohne Bilddaten", "no IDAT"));
+        }
     }
-    return kopie;
+    return f;
 }
 
-// stb's reasons are fixed English words. Every one a file can bring about
-// on the PNG and zlib path has a text of ours; the checks above keep the
-// others away (a cut chunk, an unknown critical chunk, a bad signature,
-// which stb reports as an unknown image type).
+// zlib's reasons for a broken deflate stream, each with a text of ours.
 struct Grund {
-    std::string_view stb;
+    std::string_view zlib;
     std::string_view text;
 };
-constexpr Grund kGruende[] = {
-    {"unknown image type", "keine PNG-Daten: Signatur fehlt"},
-    {"outofmem", "PNG: zu wenig Speicher fuer das Bild"},
-    {"too large", "PNG-Bild zu gross"},
-    {"0-pixel image", "PNG-Bild ohne Pixel"},
-    {"first not IHDR", "PNG: erster Chunk ist nicht IHDR"},
-    {"multiple IHDR", "PNG: mehr als ein IHDR-Chunk"},
-    {"bad IHDR len", "PNG: IHDR-Chunk ist nicht 13 Byte lang"},
-    {"1/2/4/8/16-bit only", "PNG-Kopf: Bittiefe ungueltig"},
-    {"bad ctype", "PNG-Kopf: Farbtyp ungueltig"},
-    {"bad comp method", "PNG-Kopf: Kompressionsart unbekannt"},
-    {"bad filter method", "PNG-Kopf: Filterart unbekannt"},
-    {"bad interlace method", "PNG-Kopf: Zeilensprungart unbekannt"},
-    {"invalid PLTE", "PNG: Palette ungueltig"},
-    {"no PLTE", "PNG: Palettenbild ohne Palette"},
-    {"tRNS after IDAT", "PNG: Transparenz nach den Bilddaten"},
-    {"tRNS before PLTE", "PNG: Transparenz vor der Palette"},
-    {"bad tRNS len", "PNG: Transparenz mit falscher Laenge"},
-    {"tRNS with alpha", "PNG: Transparenz bei einem Bild mit Alphakanal"},
-    {"no IDAT", "PNG ohne Bilddaten"},
-    {"bad zlib header", "PNG-Bilddaten: zlib-Kopf ungueltig"},
-    {"no preset dict", "PNG-Bilddaten: zlib mit Woerterbuch"},
-    {"bad compression", "PNG-Bilddaten: keine Deflate-Kompression"},
-    {"zlib corrupt", "PNG-Bilddaten: ungepackter Block kaputt"},
-    {"read past buffer", "PNG-Bilddaten: ungepackter Block laenger als die Daten"},
-    {"bad sizes", "PNG-Bilddaten: Huffman-Tabelle ueberbelegt"},
-    {"bad codelengths", "PNG-Bilddaten: Huffman-Codelaengen ungueltig"},
-    {"bad huffman code", "PNG-Bilddaten: Huffman-Code ungueltig oder Daten zu Ende"},
-    {"bad dist", "PNG-Bilddaten: Verweis vor den Anfang der Daten"},
-    {"not enough pixels", "PNG-Bilddaten: zu wenige fuer das Bild"},
-    {"invalid filter", "PNG-Bilddaten: Zeilenfilter unbekannt"},
-    {"invalid width", "PNG-Kopf: Bittiefe passt nicht zum Farbtyp"},
+constexpr Grund kStromgruende[] = {
+    {"invalid block type", "PNG-Bilddaten: Deflate-Block mit dem reservierten Typ 3"},
+    {"invalid stored block lengths", "PNG-Bilddaten: ungepackter Block kaputt"},
+    {"too many length or distance symbols", "PNG-Bilddaten: Huffman-Tabelle mit zu vielen Codes"},
+    {"invalid code lengths set", "PNG-Bilddaten: Huffman-Codelaengen ungueltig"},
+    {"invalid bit length repeat", "PNG-Bilddaten: Huffman-Codelaengen ungueltig"},
+    {"invalid code -- missing end-of-block", "PNG-Bilddaten: Huffman-Tabelle ohne Blockende"},
+    {"invalid literal/lengths set", "PNG-Bilddaten: Huffman-Tabelle ungueltig"},
+    {"invalid distances set", "PNG-Bilddaten: Huffman-Tabelle ungueltig"},
+    {"invalid literal/length code", "PNG-Bilddaten: Huffman-Code ungueltig"},
+    {"invalid distance code", "PNG-Bilddaten: Huffman-Code ungueltig"},
+    {"invalid distance too far back", "PNG-Bilddaten: Verweis vor den Anfang der Daten"},
 };
 
-std::string decoder_fehler() {
-    // Some of stb's failures (a failed allocation inside zlib, an invalid
-    // deflate block type) set no reason.
-    const char* grund = stbi_failure_reason();
-    if (!grund || !*grund) return "PNG nicht dekodierbar";
-    for (const Grund& g : kGruende) {
-        if (g.stb == grund) return text::f("{} ({})", g.text, g.stb);
+// The IDAT data as one deflate stream, inflated a piece at a time into the
+// caller's buffer. The zlib header is checked here, as the reader always
+// did (a window size above 32 KiB included, which no stream can use), and
+// zlib is handed a plain one in its place.
+class Strom {
+public:
+    explicit Strom(const Form& f) : teile_(f.daten), apple_(f.apple) {}
+    // zlib's state points back at its z_stream: it stays where it is.
+    Strom(const Strom&) = delete;
+    Strom& operator=(const Strom&) = delete;
+    ~Strom() {
+        if (offen_) inflateEnd(&z_);
     }
-    return text::f("PNG nicht dekodierbar ({})", text::druckbar_oder_hex(text::als_bytes(grund)));
+
+    std::expected<void, std::string> oeffnen() {
+        // Apple's variant carries raw deflate; the fuzzer's build skips the
+        // Adler-32 with the wrapper.
+        const bool huelle = !apple_;
+        if (huelle) {
+            std::array<std::uint8_t, 3> kopf{};
+            std::size_t n = 0;
+            for (auto t : teile_) {
+                for (std::size_t i = 0; i < t.size() && n < kopf.size(); ++i) kopf[n++] = t[i];
+            }
+            // A byte behind the header is wanted before it counts.
+            if (n < 3 || (kopf[0] * 256 + kopf[1]) % 31 != 0) {
+                return std::unexpected(grund("PNG-Bilddaten: zlib-Kopf ungueltig", "bad zlib header"));
+            }
+            if (kopf[1] & 0x20) return std::unexpected(grund("PNG-Bilddaten: zlib mit Woerterbuch", "no preset dict"));
+            if ((kopf[0] & 0x0F) != 8) {
+                return std::unexpected(grund("PNG-Bilddaten: keine Deflate-Kompression", "bad compression"));
+            }
+            ueberspringen(2);
+            if (kPruefsummen) teile_.insert(teile_.begin(), std::span<const std::uint8_t>(kSchlichterKopf));
+        }
+        offen_ = inflateInit2(&z_, huelle && kPruefsummen ? 15 : -15) == Z_OK;
+        if (!offen_) return std::unexpected(grund("PNG: zu wenig Speicher fuer das Bild", "outofmem"));
+        return {};
+    }
+
+    // Fills `ziel` whole; false when the stream ended before.
+    std::expected<bool, std::string> fuellen(std::span<std::uint8_t> ziel) {
+        z_.next_out = ziel.data();
+        z_.avail_out = static_cast<uInt>(ziel.size());
+        while (z_.avail_out > 0) {
+            if (zu_ende_) return false;
+            if (z_.avail_in == 0) {
+                if (naechstes_ == teile_.size()) {
+                    return std::unexpected(std::string("PNG-Bilddaten enden vor dem letzten Deflate-Block"));
+                }
+                const auto t = teile_[naechstes_++];
+                z_.next_in = const_cast<Bytef*>(t.data());
+                z_.avail_in = static_cast<uInt>(t.size());
+            }
+            const int r = inflate(&z_, Z_NO_FLUSH);
+            if (r == Z_STREAM_END) {
+                zu_ende_ = true;
+            } else if (r != Z_OK) {
+                return std::unexpected(fehler(r));
+            }
+        }
+        return true;
+    }
+
+    // Inflates what follows the picture's rows up to the stream's end, so
+    // that its checksum and its end are seen; the bytes are dropped.
+    std::expected<void, std::string> abschliessen() {
+        std::array<std::uint8_t, 4096> rest;
+        while (!zu_ende_) {
+            VERSUCH(voll, fuellen(rest));
+            (void)voll;
+        }
+        return {};
+    }
+
+private:
+    static constexpr std::uint8_t kSchlichterKopf[2] = {0x78, 0x01};
+
+    void ueberspringen(std::size_t n) {
+        while (n > 0) {
+            auto& t = teile_.front();
+            const std::size_t weg = std::min(n, t.size());
+            t = t.subspan(weg);
+            n -= weg;
+            if (t.empty()) teile_.erase(teile_.begin());
+        }
+    }
+
+    std::string fehler(int r) const {
+        if (r == Z_MEM_ERROR) return grund("PNG: zu wenig Speicher fuer das Bild", "outofmem");
+        const std::string_view msg = z_.msg ? z_.msg : "";
+        if (msg == "incorrect data check") return "PNG-Bilddaten: Pruefsumme (Adler-32) falsch";
+        for (const Grund& g : kStromgruende) {
+            if (g.zlib == msg) return grund(g.text, g.zlib);
+        }
+        return grund("PNG-Bilddaten nicht dekodierbar", msg.empty() ? std::string_view("zlib") : msg);
+    }
+
+    z_stream z_{};
+    std::vector<std::span<const std::uint8_t>> teile_;
+    bool apple_;
+    std::size_t naechstes_ = 0;
+    bool offen_ = false;
+    bool zu_ende_ = false;
+};
+
+std::uint8_t paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) return a;
+    return pb <= pc ? b : c;
 }
 
-// Every index within the palette the decoder used: the last PLTE before
-// IEND.
-std::expected<void, std::string> indizes_pruefen(std::span<const std::uint8_t> png, const std::vector<Chunk>& liste) {
-    std::uint32_t farben = 0;
-    for (const Chunk& c : liste) {
-        if (c.typ == kPlte) farben = c.laenge / 3;
+// Undoes a row's filter in place; `vor` is the row above, zeros for a
+// pass's first row. `n` bytes, `bpp` bytes per pixel (at least 1).
+void entfiltern(std::uint8_t art, std::uint8_t* z, const std::uint8_t* vor, std::size_t n, std::size_t bpp) {
+    switch (art) {
+        case 1:
+            for (std::size_t i = bpp; i < n; ++i) z[i] = static_cast<std::uint8_t>(z[i] + z[i - bpp]);
+            break;
+        case 2:
+            for (std::size_t i = 0; i < n; ++i) z[i] = static_cast<std::uint8_t>(z[i] + vor[i]);
+            break;
+        case 3:
+            for (std::size_t i = 0; i < bpp && i < n; ++i) z[i] = static_cast<std::uint8_t>(z[i] + vor[i] / 2);
+            for (std::size_t i = bpp; i < n; ++i) z[i] = static_cast<std::uint8_t>(z[i] + (z[i - bpp] + vor[i]) / 2);
+            break;
+        case 4:
+            for (std::size_t i = 0; i < bpp && i < n; ++i) z[i] = static_cast<std::uint8_t>(z[i] + vor[i]);
+            for (std::size_t i = bpp; i < n; ++i) {
+                z[i] = static_cast<std::uint8_t>(z[i] + paeth(z[i - bpp], vor[i], vor[i - bpp]));
+            }
+            break;
+        default:
+            break;
     }
-    const auto kopie = mit_indexpalette(png, liste);
-    int breite = 0, hoehe = 0, kanaele = 0;
-    std::unique_ptr<stbi_uc, StbFrei> index(
-        stbi_load_from_memory(kopie.data(), static_cast<int>(kopie.size()), &breite, &hoehe, &kanaele, 1));
-    if (!index) return std::unexpected(decoder_fehler());
-    const auto n = std::size_t(breite) * std::size_t(hoehe);
-    const auto* groesster = std::max_element(index.get(), index.get() + n);
-    if (*groesster >= farben) {
-        return std::unexpected(text::f("PNG: Palettenindex {} ausserhalb der Palette mit {} Farben", *groesster, farben));
+}
+
+// Sample i of an unfiltered row at the form's depth, grey below 8 bits
+// spread over 0 ... 255.
+std::uint16_t probe(const Form& f, const std::uint8_t* z, std::size_t i) {
+    switch (f.tiefe) {
+        case 16: return static_cast<std::uint16_t>(z[2 * i] << 8 | z[2 * i + 1]);
+        case 8: return z[i];
+        default: {
+            const std::size_t bit = i * f.tiefe;
+            const unsigned wert = (z[bit / 8] >> (8 - f.tiefe - bit % 8)) & ((1u << f.tiefe) - 1);
+            return static_cast<std::uint8_t>(wert * (f.farbtyp == 0 ? kGrauSkala[f.tiefe] : 1));
+        }
+    }
+}
+
+// Writes the n pixels of an unfiltered row to `aus`, `schritt` bytes apart.
+// The palette's largest index is kept for the check at the end.
+void zeile_wandeln(const Form& f, const std::uint8_t* z, std::size_t n, std::uint8_t* aus, std::size_t schritt,
+                   std::uint8_t& groesster_index) {
+    if (f.tiefe == 8 && f.farbtyp == 6) {
+        if (schritt == 4) {
+            std::memcpy(aus, z, 4 * n);
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i, aus += schritt) std::memcpy(aus, z + 4 * i, 4);
+        return;
+    }
+    if (f.tiefe == 8 && f.farbtyp == 2 && !f.schluessel) {
+        for (std::size_t i = 0; i < n; ++i, aus += schritt) {
+            aus[0] = z[3 * i];
+            aus[1] = z[3 * i + 1];
+            aus[2] = z[3 * i + 2];
+            aus[3] = 255;
+        }
+        return;
+    }
+    if (f.farbtyp == 3) {
+        std::uint8_t groesster = groesster_index;
+        for (std::size_t i = 0; i < n; ++i, aus += schritt) {
+            const auto index = static_cast<std::uint8_t>(probe(f, z, i));
+            groesster = std::max(groesster, index);
+            std::memcpy(aus, f.palette[index].data(), 4);
+        }
+        groesster_index = groesster;
+        return;
+    }
+    // Everything else sample by sample; 16 bits keep their high byte.
+    const int weg = f.tiefe == 16 ? 8 : 0;
+    std::array<std::uint16_t, 4> s{};
+    for (std::size_t i = 0; i < n; ++i, aus += schritt) {
+        for (std::size_t k = 0; k < f.kanaele; ++k) s[k] = probe(f, z, i * f.kanaele + k);
+        const bool grau = f.kanaele <= 2;
+        const bool durchsichtig = f.schluessel && s[0] == f.schluesselfarbe[0] &&
+                                  (grau || (s[1] == f.schluesselfarbe[1] && s[2] == f.schluesselfarbe[2]));
+        const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k] >> weg); };
+        aus[0] = b(0);
+        aus[1] = grau ? b(0) : b(1);
+        aus[2] = grau ? b(0) : b(2);
+        aus[3] = f.kanaele == 2 ? b(1) : f.kanaele == 4 ? b(3) : durchsichtig ? 0 : 255;
+    }
+}
+
+// One pass over the picture's pixels (x0 + i·dx, y0 + j·dy): the whole
+// picture, or one of Adam7's seven.
+struct Durchgang {
+    std::uint32_t x0, y0, dx, dy;
+};
+
+// Rows are inflated a block at a time, so that zlib mostly runs its fast
+// loop, which stops short of the end of every buffer it fills.
+constexpr std::size_t kBlock = 64 * 1024;
+
+std::expected<void, std::string> durchgang_lesen(Strom& strom, const Form& f, Durchgang d, Bild& bild,
+                                                 std::vector<std::uint8_t>& zeilen, std::uint8_t& groesster_index) {
+    if (d.x0 >= f.breite || d.y0 >= f.hoehe) return {};
+    const std::size_t breite = (f.breite - d.x0 + d.dx - 1) / d.dx;
+    const std::size_t hoehe = (f.hoehe - d.y0 + d.dy - 1) / d.dy;
+    const std::size_t bytes = (std::size_t{f.kanaele} * f.tiefe * breite + 7) / 8;
+    const std::size_t bpp = std::max<std::size_t>(1, std::size_t{f.kanaele} * f.tiefe / 8);
+    const std::size_t je_block = std::max<std::size_t>(1, kBlock / (bytes + 1));
+    // The last row of the block before (zeros above the first), then the
+    // block's rows, each behind its filter byte.
+    zeilen.assign(bytes + std::min(je_block, hoehe) * (bytes + 1), 0);
+    const std::size_t schritt = 4 * std::size_t{d.dx};
+    for (std::size_t j = 0; j < hoehe;) {
+        const std::size_t n = std::min(je_block, hoehe - j);
+        VERSUCH(voll, strom.fuellen({zeilen.data() + bytes, n * (bytes + 1)}));
+        if (!voll) return std::unexpected(grund("PNG-Bilddaten: zu wenige fuer das Bild", "not enough pixels"));
+        const std::uint8_t* vor = zeilen.data();
+        for (std::size_t k = 0; k < n; ++k, ++j) {
+            std::uint8_t* zeile = zeilen.data() + bytes + k * (bytes + 1);
+            const std::uint8_t art = zeile[0];
+            if (art > 4) return std::unexpected(grund("PNG-Bilddaten: Zeilenfilter unbekannt", "invalid filter"));
+            entfiltern(art, zeile + 1, vor, bytes, bpp);
+            const std::size_t y = d.y0 + j * d.dy;
+            zeile_wandeln(f, zeile + 1, breite, bild.daten.data() + 4 * (y * f.breite + d.x0), schritt, groesster_index);
+            vor = zeile + 1;
+        }
+        std::memmove(zeilen.data(), vor, bytes);
     }
     return {};
+}
+
+std::expected<Bild, std::string> dekodieren(const Form& f) {
+    // Rows of more than 8 bits per pixel at a depth below 8 do not exist.
+    if (f.tiefe < 8 && f.kanaele * f.tiefe > 8) {
+        return std::unexpected(grund("PNG-Kopf: Bittiefe passt nicht zum Farbtyp", "invalid width"));
+    }
+    // The picture is at most 4 GiB; more than 2 GiB is refused before it is
+    // asked for, a smaller amount the system refuses is reported as well.
+    const std::uint64_t groesse = 4 * std::uint64_t{f.breite} * f.hoehe;
+    const auto kein_speicher = [] { return std::unexpected(grund("PNG: zu wenig Speicher fuer das Bild", "outofmem")); };
+    if (groesse > static_cast<std::uint64_t>(INT_MAX)) return kein_speicher();
+    Strom strom(f);
+    PRUEFE(strom.oeffnen());
+    Bild bild{{}, f.breite, f.hoehe};
+    std::vector<std::uint8_t> zeilen;
+    try {
+        bild.daten.resize(static_cast<std::size_t>(groesse));
+        const std::size_t zeile = (std::size_t{f.kanaele} * f.tiefe * f.breite + 7) / 8;
+        zeilen.reserve(zeile + std::max(kBlock, zeile + 1));
+    } catch (const std::bad_alloc&) {
+        return kein_speicher();
+    } catch (const std::length_error&) {
+        return kein_speicher();
+    }
+    std::uint8_t groesster_index = 0;
+    if (f.zeilensprung) {
+        static constexpr Durchgang kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+        for (const Durchgang& d : kAdam7) PRUEFE(durchgang_lesen(strom, f, d, bild, zeilen, groesster_index));
+    } else {
+        PRUEFE(durchgang_lesen(strom, f, {0, 0, 1, 1}, bild, zeilen, groesster_index));
+    }
+    PRUEFE(strom.abschliessen());
+    if (f.farbtyp == 3 && groesster_index >= f.farben) {
+        return std::unexpected(
+            text::f("PNG: Palettenindex {} ausserhalb der Palette mit {} Farben", groesster_index, f.farben));
+    }
+    if (f.tiefe == 16 && f.kanaele <= 2) {
+        return std::unexpected(text::f("PNG-Form {}/{} kann ich nicht lesen", "GrauAlpha", "Sechzehn"));
+    }
+    return bild;
 }
 
 }  // namespace
@@ -241,54 +494,13 @@ std::expected<Bild, std::string> lese_bytes(std::span<const std::uint8_t> png) {
     if (png.size() > static_cast<std::size_t>(INT_MAX)) {
         return std::unexpected(text::f("PNG mit {} Byte ist zu gross", png.size()));
     }
-    // A stale reason from an earlier failure on this thread must not be
-    // reported for this one.
-    stbi__g_failure_reason = nullptr;
     static constexpr std::uint8_t signatur[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    // Without the signature the decoder refuses the data itself.
-    std::vector<Chunk> liste;
-    std::vector<std::uint8_t> kopie;
-    if (png.size() >= 8 && std::equal(std::begin(signatur), std::end(signatur), png.begin())) {
-        VERSUCH(gelesen, chunks(png));
-        liste = std::move(gelesen);
-        PRUEFE(adler_pruefen(png, liste));
-        if (std::ranges::any_of(liste, [](const Chunk& c) { return c.typ == kIdat && c.laenge == 0; })) {
-            kopie = ohne_leere_idat(png, liste);
-            png = kopie;
-            VERSUCH(neu, chunks(png));
-            liste = std::move(neu);
-        }
+    if (png.size() < 8 || !std::equal(std::begin(signatur), std::end(signatur), png.begin())) {
+        return std::unexpected(grund("keine PNG-Daten: Signatur fehlt", "unknown image type"));
     }
-    const auto laenge = static_cast<int>(png.size());
-    // Colour type and bit depth from IHDR, when the data start with it.
-    const bool mit_kopf = !liste.empty() && liste[0].typ == kIhdr && liste[0].laenge == 13;
-    const std::uint8_t tiefe = mit_kopf ? png[liste[0].daten() + 8] : 0;
-    const std::uint8_t farbtyp = mit_kopf ? png[liste[0].daten() + 9] : 0;
-    int breite = 0, hoehe = 0, kanaele = 0;
-
-    if (tiefe != 16) {
-        // Palettes, low depths, tRNS and missing alpha all expand to 8-bit
-        // RGBA; grey with alpha becomes (g, g, g, a).
-        std::unique_ptr<stbi_uc, StbFrei> roh(stbi_load_from_memory(png.data(), laenge, &breite, &hoehe, &kanaele, 4));
-        if (!roh) return std::unexpected(decoder_fehler());
-        if (farbtyp == 3) {
-            PRUEFE(indizes_pruefen(png, liste));
-        }
-        const std::size_t n = 4 * std::size_t(breite) * std::size_t(hoehe);
-        return Bild{std::vector<std::uint8_t>(roh.get(), roh.get() + n), static_cast<std::uint32_t>(breite),
-                    static_cast<std::uint32_t>(hoehe)};
-    }
-
-    std::unique_ptr<stbi_us, StbFrei> roh(stbi_load_16_from_memory(png.data(), laenge, &breite, &hoehe, &kanaele, 4));
-    if (!roh) return std::unexpected(decoder_fehler());
-    // Grey and grey with alpha both arrive as grey with alpha at 16 bits.
-    if (farbtyp == 0 || farbtyp == 4) {
-        return std::unexpected(text::f("PNG-Form {}/{} kann ich nicht lesen", "GrauAlpha", "Sechzehn"));
-    }
-    const std::size_t n = 4 * std::size_t(breite) * std::size_t(hoehe);
-    std::vector<std::uint8_t> daten(n);
-    for (std::size_t i = 0; i < n; ++i) daten[i] = static_cast<std::uint8_t>(roh.get()[i] >> 8);
-    return Bild{std::move(daten), static_cast<std::uint32_t>(breite), static_cast<std::uint32_t>(hoehe)};
+    VERSUCH(liste, chunks(png));
+    VERSUCH(form, form_lesen(png, liste));
+    return dekodieren(form);
 }
 
 std::expected<Bild, std::string> lese(const std::filesystem::path& pfad) {

@@ -12,9 +12,14 @@
 
 namespace bild::pngweg {
 
-// Errors are our texts: the decoder's reasons each have one, with its own
-// English word in parentheses behind ("PNG-Bild zu gross (too large)"), and
+// Errors are our texts, most with the English word of the fault in
+// parentheses behind ("PNG-Bild zu gross (too large)", "PNG-Bilddaten:
+// Deflate-Block mit dem reservierten Typ 3 (invalid block type)"). Chunk
+// CRCs, the stream's Adler-32, its end and the palette indices are checked;
 // a form the picture cannot hold gives "PNG-Form {}/{} kann ich nicht lesen".
+// The picture is decoded into its own storage; the only other memory is a
+// block of rows (64 KiB, or two rows where they are longer) and zlib's
+// window.
 std::expected<Bild, std::string> lese_bytes(std::span<const std::uint8_t> png);
 // Reads the whole file; a failed read gives "{path}: {system error}".
 std::expected<Bild, std::string> lese(const std::filesystem::path& pfad);

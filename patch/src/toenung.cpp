@@ -17,12 +17,14 @@ std::optional<Vorschaupixel> vorschau_pixel(std::span<const std::uint8_t> png, s
     if (!gelesen) return std::nullopt;
     bild::Bild b = std::move(*gelesen);
     if (b.breite > max_breite) b = b.skaliert(max_breite, std::max<std::uint32_t>(max_breite * b.hoehe / b.breite, 1));
-    Vorschaupixel v{b.breite, b.hoehe, std::vector<std::uint8_t>(b.daten.size())};
+    // Tinted in the picture's own storage, through a table of the 256 greens.
+    std::array<std::array<std::uint8_t, 4>, 256> tafel;
+    for (std::size_t g = 0; g < tafel.size(); ++g) tafel[g] = phosphor(static_cast<std::uint8_t>(g));
     for (std::size_t i = 0; i + 3 < b.daten.size(); i += 4) {
-        const auto p = phosphor(b.daten[i + 1]);
-        std::copy(p.begin(), p.end(), v.bgra.begin() + static_cast<std::ptrdiff_t>(i));
+        const auto& p = tafel[b.daten[i + 1]];
+        std::copy(p.begin(), p.end(), b.daten.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    return v;
+    return Vorschaupixel{b.breite, b.hoehe, std::move(b.daten)};
 }
 
 }  // namespace fenster

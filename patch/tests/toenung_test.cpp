@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ablage.hpp"
+#include "katalog.hpp"
+#include "kit/bytes.hpp"
 #include "kit/png.hpp"
 
 using namespace fenster;
@@ -57,4 +60,26 @@ TEST(Toenung, KaputtesPngFaelltWeg) {
     png.resize(png.size() / 2);
     EXPECT_FALSE(vorschau_pixel(png, 840).has_value());
     EXPECT_FALSE(vorschau_pixel({}, 840).has_value());
+}
+
+// The 116 preview cards of the built blob, as the window decodes, scales and
+// tints them at start-up: the same bits on every build, and the same as the
+// road they took before (decoder, copy, pixel-wise scale), which gave this
+// digest. A change of the cards themselves moves it too.
+TEST(Toenung, VorschaukartenGebenDieselbenBits) {
+    const auto blob = kit::lies_datei(KV_ABLAGE);
+    const auto ablage = Ablage::lese(blob);
+    ASSERT_TRUE(ablage.has_value()) << ablage.error().debug();
+    kit::Bytes alle;
+    for (auto schluessel : VORSCHAU_SCHLUESSEL) {
+        const auto png = ablage->finde(schluessel);
+        ASSERT_TRUE(png.has_value()) << schluessel;
+        const auto v = vorschau_pixel(*png, 840);
+        ASSERT_TRUE(v.has_value()) << schluessel;
+        EXPECT_LE(v->breite, 840u) << schluessel;
+        for (std::uint32_t wert : {v->breite, v->hoehe, static_cast<std::uint32_t>(kit::fingerabdruck(v->bgra))}) {
+            for (int s = 0; s < 32; s += 8) alle.push_back(static_cast<std::uint8_t>(wert >> s));
+        }
+    }
+    EXPECT_EQ(kit::fingerabdruck(alle), 0x1f89921f3ad1d73eull);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -42,6 +43,22 @@ TEST(Zahl, RundetHalbeVonNullWeg) {
     EXPECT_EQ(zahl::byte_gerundet(254.5f), 255);
     EXPECT_EQ(zahl::byte_gerundet(-0.4f), 0);
     EXPECT_EQ(zahl::byte_gerundet(kNan), 0);
+}
+
+// The byte rounding takes no library call; it must agree with the general
+// one everywhere, above all at the floats next to every half and every
+// integer up to 256, where adding one half could round wrongly.
+TEST(Zahl, ByteRundungWieDieAllgemeine) {
+    const auto gleich = [](float w) { return zahl::byte_gerundet(w) == zahl::gerundet<std::uint8_t>(w); };
+    for (float w : {kNan, -kNan, kInf, -kInf, 0.0f, -0.0f, 0.49999997f, 0.5f, 255.49998f, 255.5f, 1e30f, -1e30f,
+                    std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max()}) {
+        EXPECT_TRUE(gleich(w)) << w;
+    }
+    for (int halbe = -4; halbe <= 520; ++halbe) {
+        float w = static_cast<float>(halbe) / 2.0f;
+        for (int i = 0; i < 300; ++i) w = std::nextafter(w, -kInf);
+        for (int i = 0; i < 600; ++i, w = std::nextafter(w, kInf)) ASSERT_TRUE(gleich(w)) << w;
+    }
 }
 
 }  // namespace

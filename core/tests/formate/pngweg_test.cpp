@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
+
+// The decoder this reader used before, as the yardstick of what it accepts.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb_image.h>
 
 #include "kit/bilder.hpp"
 #include "kit/bytes.hpp"
@@ -103,10 +113,10 @@ TEST(PngLesen, SechzehnBitGrauWirdAbgelehnt) {
     }
 }
 
-// Every reason the decoder can give for a broken file has a text of ours,
-// with its own word in parentheses behind. The fixtures are 1 x 1 pictures
-// with one fault each: a header field, the order of the chunks, the zlib
-// stream (deflate bits hand-made, drawn from the first bit on) or the
+// Every reason a broken file can give has a text of ours, with the word of
+// the decoder or of zlib in parentheses behind. The fixtures are 1 x 1
+// pictures with one fault each: a header field, the order of the chunks, the
+// zlib stream (deflate bits hand-made, drawn from the first bit on) or the
 // decoded rows.
 TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
     const kit::Png gut{.breite = 4, .hoehe = 4, .farbtyp = 6, .tiefe = 8, .proben = std::vector<std::uint16_t>(64, 9)};
@@ -127,6 +137,21 @@ TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
         return mit_signatur({ihdr, kit::png_chunk("IDAT", kit::zlib_gespeichert(zeilen)), ende});
     };
     const kit::Bytes palette = kit::png_chunk("PLTE", kit::Bytes{1, 2, 3});
+
+    // A 4 x 3 RGB picture (rows of filter 0: a light triangle, x >= y, on a
+    // dark field) deflated by zlib at level 9, with bytes 15 and 18 of the
+    // stream (one in the deflate data, one in the Adler-32) flipped. The CRC
+    // is right: only the stream is broken.
+    kit::Bytes strom{0x78, 0xDA, 0x63, 0x38, 0x71, 0x27, 0x0A, 0x8E, 0x18, 0x44, 0xE4,
+                     0x34, 0x50, 0x38, 0x70, 0x3E, 0x00, 0x8F, 0x78, 0x12, 0xFD};
+    const auto rgb_4x3 = [&](const kit::Bytes& zlib) {
+        return mit_signatur({kit::png_chunk("IHDR", kit::Bytes{0, 0, 0, 4, 0, 0, 0, 3, 8, 2, 0, 0, 0}),
+                             kit::png_chunk("IDAT", zlib), ende});
+    };
+    const kit::Bytes heil = rgb_4x3(strom);
+    strom[15] ^= 0xFF;
+    strom[18] ^= 0xFF;
+    const kit::Bytes ohne_ende = rgb_4x3(strom);
 
     kit::Bytes falscher_block = datei;
     falscher_block[41 + 2] = 0x07;  // first deflate block header: type 3 does not exist
@@ -183,23 +208,27 @@ TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
         {"Kompressionsart 9", mit_zlib({0x79, 0x18, 0}), "PNG-Bilddaten: keine Deflate-Kompression (bad compression)"},
         // Stored block: LEN 5 with NLEN 0, then LEN 256 with two bytes.
         {"NLEN passt nicht", mit_zlib({0x78, 0x01, 0x01, 0x05, 0x00, 0x00, 0x00}),
-         "PNG-Bilddaten: ungepackter Block kaputt (zlib corrupt)"},
+         "PNG-Bilddaten: ungepackter Block kaputt (invalid stored block lengths)"},
         {"ungepackt zu lang", mit_zlib({0x78, 0x01, 0x01, 0x00, 0x01, 0xFF, 0xFE, 0, 7}),
-         "PNG-Bilddaten: ungepackter Block laenger als die Daten (read past buffer)"},
+         "PNG-Bilddaten enden vor dem letzten Deflate-Block"},
         // Fixed codes: length 3 at distance 1 before any byte.
         {"Verweis ins Leere", mit_zlib({0x78, 0x01, 0x03, 0x02}),
-         "PNG-Bilddaten: Verweis vor den Anfang der Daten (bad dist)"},
+         "PNG-Bilddaten: Verweis vor den Anfang der Daten (invalid distance too far back)"},
         // Fixed codes: two literals, then the data end inside the block.
         {"Daten enden im Block", mit_zlib({0x78, 0x01, 0x63, 0x60, 0x00, 0x00}),
-         "PNG-Bilddaten: Huffman-Code ungueltig oder Daten zu Ende (bad huffman code)"},
+         "PNG-Bilddaten enden vor dem letzten Deflate-Block"},
         // Dynamic codes: the code-length alphabet gets lengths 1, 1, 1 (three
         // codes of one bit), then 1, 2, 2, 2 (one code too many).
         {"Huffman ueberbelegt", mit_zlib({0x78, 0x01, 0x05, 0x00, 0x92, 0x00}),
-         "PNG-Bilddaten: Huffman-Tabelle ueberbelegt (bad sizes)"},
+         "PNG-Bilddaten: Huffman-Codelaengen ungueltig (invalid code lengths set)"},
         {"Codelaengen", mit_zlib({0x78, 0x01, 0x05, 0x00, 0x22, 0x09}),
-         "PNG-Bilddaten: Huffman-Codelaengen ungueltig (bad codelengths)"},
-        // stb gives no reason of its own here; an earlier one must not show.
-        {"kaputter Deflate-Block", falscher_block, "PNG nicht dekodierbar"},
+         "PNG-Bilddaten: Huffman-Codelaengen ungueltig (invalid code lengths set)"},
+        // Type 3 is reserved: the old decoder gave no reason at all.
+        {"reservierter Blocktyp", falscher_block,
+         "PNG-Bilddaten: Deflate-Block mit dem reservierten Typ 3 (invalid block type)"},
+        // Two bytes flipped: the stream runs on past its data, where the old
+        // decoder read zeros and gave 44 wrong bytes for the 39 the rows need.
+        {"Strom ohne Ende", ohne_ende, "PNG-Bilddaten enden vor dem letzten Deflate-Block"},
         // The decoded rows.
         {"zu wenig Pixel", mit_zeilen(grau, {0}), "PNG-Bilddaten: zu wenige fuer das Bild (not enough pixels)"},
         {"Filter 5", mit_zeilen(grau, {5, 7}), "PNG-Bilddaten: Zeilenfilter unbekannt (invalid filter)"},
@@ -215,6 +244,11 @@ TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
     EXPECT_TRUE(bild::pngweg::lese_bytes(datei).has_value());
     EXPECT_TRUE(bild::pngweg::lese_bytes(nach_dem_ende).has_value());
     EXPECT_EQ(bild::pngweg::lese_bytes(mit_signatur({grau, pixel, ende})), kit::bild_aus(1, 1, {{7, 7, 7, 255}}));
+    std::vector<Pixel> dreieck;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) dreieck.push_back(x >= y ? Pixel{200, 220, 90, 255} : Pixel{20, 30, 40, 255});
+    }
+    EXPECT_EQ(bild::pngweg::lese_bytes(heil), kit::bild_aus(4, 3, dreieck));
 }
 
 // Flipped bytes anywhere in the chunks fail: stb itself checks neither the
@@ -346,6 +380,90 @@ TEST(PngLesen, LeereDatenbloeckeZaehlenNicht) {
     // The file ends inside the empty chunk's CRC.
     const auto abgeschnitten = mit_signatur({ihdr, kit::Bytes(leer.begin(), leer.end() - 1)});
     EXPECT_FALSE(bild::pngweg::lese_bytes(abgeschnitten).has_value());
+}
+
+// The pixels the earlier decoder gave, RGBA at 8 bits; nothing where it
+// refused the file.
+std::optional<kit::Bytes> frueher(const kit::Bytes& d) {
+    const bool sechzehn = d.size() > 24 && std::equal(d.begin() + 12, d.begin() + 16, "IHDR") && d[24] == 16;
+    int w = 0, h = 0, n = 0;
+    void* roh = sechzehn ? static_cast<void*>(stbi_load_16_from_memory(d.data(), static_cast<int>(d.size()), &w, &h, &n, 4))
+                         : static_cast<void*>(stbi_load_from_memory(d.data(), static_cast<int>(d.size()), &w, &h, &n, 4));
+    if (!roh) return std::nullopt;
+    kit::Bytes aus(4 * std::size_t(w) * std::size_t(h));
+    for (std::size_t i = 0; i < aus.size(); ++i) {
+        aus[i] = sechzehn ? static_cast<std::uint8_t>(static_cast<const std::uint16_t*>(roh)[i] >> 8)
+                          : static_cast<const std::uint8_t*>(roh)[i];
+    }
+    stbi_image_free(roh);
+    return aus;
+}
+
+// Rows of every filter type over bytes that are no picture, deflated by zlib.
+kit::Bytes gefiltert(std::uint32_t breite, std::uint32_t hoehe, std::uint8_t farbtyp, std::uint8_t tiefe, bool zeilensprung) {
+    const std::size_t zeile = (std::size_t{breite} * kit::png_kanaele(farbtyp) * tiefe + 7) / 8;
+    kit::Bytes roh;
+    // Interlaced rows are shorter; the stream just carries more than needed.
+    for (std::uint32_t y = 0; y < 2 * hoehe; ++y) {
+        roh.push_back(static_cast<std::uint8_t>(y % 5));
+        for (std::size_t x = 0; x < zeile; ++x) roh.push_back(static_cast<std::uint8_t>((x * 37 + y * 101) >> 2));
+    }
+    uLongf laenge = compressBound(static_cast<uLong>(roh.size()));
+    kit::Bytes gepackt(laenge);
+    compress2(gepackt.data(), &laenge, roh.data(), static_cast<uLong>(roh.size()), 9);
+    gepackt.resize(laenge);
+    kit::Bytes kopf{0, 0, 0, static_cast<std::uint8_t>(breite), 0, 0, 0, static_cast<std::uint8_t>(hoehe), tiefe, farbtyp,
+                    0, 0, static_cast<std::uint8_t>(zeilensprung)};
+    kit::Bytes palette(3 * 256);
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i * 7);
+    return mit_signatur({kit::png_chunk("IHDR", kopf), farbtyp == 3 ? kit::png_chunk("PLTE", palette) : kit::Bytes{},
+                         kit::png_chunk("IDAT", gepackt), kit::png_chunk("IEND", {})});
+}
+
+// Every file the earlier decoder read, this reader reads to the same pixels,
+// unless it is one of the refusals the reader adds (checksums, palette
+// indices, a stream without end, 16-bit grey); and it reads nothing the
+// earlier decoder refused. The files are broken byte by byte with their CRCs
+// renewed, so that every fault reaches the decoding.
+TEST(PngLesen, LiestWieDerFruehereDecoder) {
+    std::vector<kit::Bytes> dateien = {
+        kit::png({.breite = 3, .hoehe = 2, .farbtyp = 3, .tiefe = 2, .interlaced = true, .proben = {0, 1, 2, 3, 2, 1},
+                  .palette = kit::Bytes(12, 9), .trns = {0, 200}}),
+        kit::png({.breite = 2, .hoehe = 2, .farbtyp = 2, .tiefe = 16, .proben = {1, 2, 3, 4, 5, 6, 1, 2, 3, 0, 0, 0},
+                  .trns = {0, 1, 0, 2, 0, 3}}),
+        kit::png({.breite = 3, .hoehe = 1, .farbtyp = 0, .tiefe = 4, .proben = {5, 6, 7}, .trns = {0, 6}}),
+    };
+    struct Form {
+        std::uint8_t farbtyp, tiefe;
+        bool zeilensprung;
+    };
+    for (const Form f : {Form{6, 8, false}, Form{2, 8, true}, Form{3, 4, false}, Form{4, 8, false}, Form{6, 16, true}}) {
+        dateien.push_back(gefiltert(5, 4, f.farbtyp, f.tiefe, f.zeilensprung));
+    }
+    const char* neue_gruende[] = {"PNG-Bilddaten: Pruefsumme (Adler-32) falsch", "PNG: Palettenindex",
+                                  "PNG-Bilddaten enden vor dem letzten Deflate-Block", "PNG-Form "};
+    for (std::size_t nr = 0; nr < dateien.size(); ++nr) {
+        const auto& gut = dateien[nr];
+        ASSERT_TRUE(bild::pngweg::lese_bytes(gut).has_value()) << nr;
+        for (std::size_t p = 8; p < gut.size(); ++p) {
+            for (const auto aendern : {+[](std::uint8_t b) { return static_cast<std::uint8_t>(b ^ 0xFF); },
+                                       +[](std::uint8_t b) { return static_cast<std::uint8_t>(b ^ 0x01); },
+                                       +[](std::uint8_t) { return std::uint8_t{0}; }}) {
+                kit::Bytes d = gut;
+                d[p] = aendern(d[p]);
+                kit::png_pruefsummen_neu(d);
+                const auto neu = bild::pngweg::lese_bytes(d);
+                const auto alt = frueher(d);
+                if (neu) {
+                    ASSERT_TRUE(alt.has_value()) << nr << " Byte " << p;
+                    EXPECT_EQ(neu->daten, *alt) << nr << " Byte " << p;
+                } else if (alt) {
+                    EXPECT_TRUE(std::ranges::any_of(neue_gruende, [&](const char* g) { return neu.error().starts_with(g); }))
+                        << nr << " Byte " << p << ": " << neu.error();
+                }
+            }
+        }
+    }
 }
 
 TEST(PngLesen, AusDatei) {
