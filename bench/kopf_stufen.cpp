@@ -1,648 +1,79 @@
-// Stages 7 to 9 of the head rebuild (relief, layer separation, separation
-// guard) on the relief head of the test kit, split three times into about
-// 31,000 triangles, against the literal form kept here as the baseline: a
-// fresh ring set per point in the slit search, and both skin surfaces asked
-// before the optic test. Both must leave the same points and corners.
+// The slit search of stage 7 (relief) on the relief head of the test kit,
+// split three times into about 49,000 triangles: samkopf::spaltpaare, whose
+// ring sets share one stamp per point, against the literal form kept here as
+// the baseline (a fresh ring set per point, the grid a map from cell to its
+// points). Both must find the same pairs. Then stages 7 to 9 of the product
+// (relief, layer separation, separation guard) on the same head, for scale.
 //
 //   bench_kopf_stufen [rounds = 5]
 #include <algorithm>
-#include <chrono>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "basis/text.hpp"
 #include "basis/zahl.hpp"
-#include "geometrie/naehe.hpp"
-#include "geometrie/relief.hpp"
 #include "kit/kopf.hpp"
 #include "kit/sam.hpp"
 #include "kopf/samkopf.hpp"
+#include "zeit.hpp"
 
 namespace {
 
-namespace woertlich {
-
-using namespace samkopf;
-
-namespace relief_teil {
-
-using vektor::V3;
-
-// Smoothstep over [0, 1]; NaN counts as 0, so a broken position gets no
-// weight.
-float glatt(float u) {
-    if (!(u > 0.0f)) return 0.0f;
-    if (u > 1.0f) u = 1.0f;
-    return u * u * (3.0f - 2.0f * u);
-}
-
-// A packed render vertex normal: bytes z, y, x, each (b - 128) / -127; one
-// without length points up.
-V3 normale_aus(std::uint32_t gepackt) {
-    const auto k = [gepackt](int byte) {
-        return (static_cast<float>((gepackt >> (8 * byte)) & 0xFFu) - 128.0f) / -127.0f;
+// The slit search as the relief describes it: per point a, the points within
+// five edge rings gathered afresh into an ordered set, then the cells round
+// a's cell looked up one by one in a map of the 1.2 grid.
+std::vector<samkopf::Kante> spaltpaare_woertlich(const brille::Netz& netz, const samkopf::Nachbarn& nachbarn) {
+    using Zelle = std::array<std::int64_t, 3>;
+    const auto zelle = [](const vektor::V3& p) {
+        Zelle z{};
+        for (int k = 0; k < 3; ++k) z[k] = zahl::saettigen<std::int32_t>(std::floor(p[k] / 1.2f));
+        return z;
     };
-    const V3 n{k(2), k(1), k(0)};
-    const float l = vektor::laenge(n);
-    if (!(l > 1e-6f)) return {0, 0, 1};
-    return vektor::durch(n, l);
-}
-
-// Point neighbours, one entry per (triangle, edge) incidence in both
-// directions, in triangle order: count, prefix sum, fill. A triangle with two
-// corners on one point lists that point beside itself.
-struct Nachbarn {
-    std::vector<std::uint32_t> anfang;
-    std::vector<std::uint32_t> liste;
-
-    explicit Nachbarn(const brille::Netz& netz) : anfang(netz.punkte.size() + 1, 0) {
-        const auto kanten = [&](auto&& f) {
-            for (const auto& d : netz.dreiecke) {
-                const std::uint32_t p[3] = {netz.ecken[d.ecken[0]].punkt, netz.ecken[d.ecken[1]].punkt,
-                                            netz.ecken[d.ecken[2]].punkt};
-                for (int k = 0; k < 3; ++k) f(p[k], p[(k + 1) % 3]);
-            }
-        };
-        kanten([&](std::uint32_t a, std::uint32_t b) {
-            ++anfang[a + 1];
-            ++anfang[b + 1];
-        });
-        for (std::size_t i = 1; i < anfang.size(); ++i) anfang[i] += anfang[i - 1];
-        liste.resize(anfang.back());
-        std::vector<std::uint32_t> frei(anfang.begin(), anfang.end() - 1);
-        kanten([&](std::uint32_t a, std::uint32_t b) {
-            liste[frei[a]++] = b;
-            liste[frei[b]++] = a;
-        });
-    }
-    std::span<const std::uint32_t> von(std::uint32_t p) const {
-        return {liste.data() + anfang[p], liste.data() + anfang[p + 1]};
-    }
-};
-
-// Every triangle edge between two different points once, as (smaller,
-// larger), ascending, with its length: points do not move until the end.
-struct Kante {
-    std::uint32_t a = 0;
-    std::uint32_t b = 0;
-    float laenge = 0;
-};
-
-std::vector<Kante> kantenliste(const brille::Netz& netz) {
-    std::vector<std::uint64_t> schluessel;
-    schluessel.reserve(netz.dreiecke.size() * 3);
-    for (const auto& d : netz.dreiecke) {
-        for (int k = 0; k < 3; ++k) {
-            const std::uint32_t a = netz.ecken[d.ecken[k]].punkt, b = netz.ecken[d.ecken[(k + 1) % 3]].punkt;
-            if (a != b) schluessel.push_back(std::uint64_t{std::min(a, b)} << 32 | std::max(a, b));
-        }
-    }
-    std::sort(schluessel.begin(), schluessel.end());
-    schluessel.erase(std::unique(schluessel.begin(), schluessel.end()), schluessel.end());
-    std::vector<Kante> aus;
-    aus.reserve(schluessel.size());
-    for (const auto s : schluessel) {
-        const auto a = static_cast<std::uint32_t>(s >> 32), b = static_cast<std::uint32_t>(s);
-        aus.push_back({a, b, vektor::laenge(vektor::minus(netz.punkte[a], netz.punkte[b]))});
-    }
-    return aus;
-}
-
-// Pulls the two ends of each pair toward each other until their raised
-// positions p + n d stand at most 1 + `grenze` times further apart than the
-// points: both displacements scaled by min(ziel / q, 1), for up to `runden`
-// rounds. Answers the pairs scaled in the first round.
-std::uint32_t bremsen(std::span<const Kante> paare, std::span<const V3> punkte, std::span<const V3> normale,
-                      std::vector<float>& d, float min_laenge, float grenze, float ziel, std::uint32_t runden) {
-    std::uint32_t gezaehlt = 0;
-    for (std::uint32_t r = 0; r < runden; ++r) {
-        float groesster = 0;
-        for (const auto& k : paare) {
-            if (!(k.laenge >= min_laenge)) continue;
-            const V3 hoch_a = vektor::plus(punkte[k.a], vektor::mal(normale[k.a], d[k.a]));
-            const V3 hoch_b = vektor::plus(punkte[k.b], vektor::mal(normale[k.b], d[k.b]));
-            const float q = vektor::laenge(vektor::minus(hoch_a, hoch_b)) / k.laenge;
-            const float ueber = q - 1.0f;
-            groesster = std::max(groesster, ueber);
-            if (!(ueber > grenze)) continue;
-            const float f = std::min(ziel / q, 1.0f);
-            d[k.a] = d[k.a] * f;
-            d[k.b] = d[k.b] * f;
-            if (r == 0) ++gezaehlt;
-        }
-        if (!(groesster > grenze)) break;
-    }
-    return gezaehlt;
-}
-
-// Points closer than 1.2 to a point that is more than five edge rings away:
-// the other side of a slit (lips, eyelids). For each point a the nearest
-// such point b > a, the first of equals in cell and index order.
-std::vector<Kante> spaltpaare(const brille::Netz& netz, const Nachbarn& nachbarn) {
-    constexpr float kZelle = 1.2f;
+    std::map<Zelle, std::vector<std::uint32_t>> gitter;
     const auto n = static_cast<std::uint32_t>(netz.punkte.size());
-    struct Eintrag {
-        std::array<std::int32_t, 3> zelle;
-        std::uint32_t punkt;
-        bool operator<(const Eintrag& o) const { return zelle != o.zelle ? zelle < o.zelle : punkt < o.punkt; }
-    };
-    std::vector<Eintrag> gitter(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const auto& p = netz.punkte[i];
-        gitter[i] = {{zahl::saettigen<std::int32_t>(std::floor(p[0] / kZelle)),
-                      zahl::saettigen<std::int32_t>(std::floor(p[1] / kZelle)),
-                      zahl::saettigen<std::int32_t>(std::floor(p[2] / kZelle))},
-                     i};
-    }
-    std::vector<std::array<std::int32_t, 3>> zelle_von(n);
-    for (const auto& e : gitter) zelle_von[e.punkt] = e.zelle;
-    std::sort(gitter.begin(), gitter.end());
+    for (std::uint32_t i = 0; i < n; ++i) gitter[zelle(netz.punkte[i])].push_back(i);
 
-    std::vector<Kante> paare;
+    std::vector<samkopf::Kante> paare;
     for (std::uint32_t a = 0; a < n; ++a) {
-        // A fresh ring set per point.
-        std::set<std::uint32_t> ringe{a};
-        std::vector<std::uint32_t> schlange{a};
+        std::set<std::uint32_t> nah{a};
+        std::vector<std::uint32_t> rand{a};
         for (int ring = 0; ring < 5; ++ring) {
-            std::vector<std::uint32_t> weiter;
-            for (const auto q : schlange) {
-                for (const auto nb : nachbarn.von(q)) {
-                    if (ringe.insert(nb).second) weiter.push_back(nb);
+            std::vector<std::uint32_t> naechster;
+            for (const auto q : rand) {
+                for (const auto j : nachbarn.von(q)) {
+                    if (nah.insert(j).second) naechster.push_back(j);
                 }
             }
-            schlange.swap(weiter);
+            rand = std::move(naechster);
         }
-
-        const V3& pa = netz.punkte[a];
-        const auto& z = zelle_von[a];
-        std::optional<std::uint32_t> bester;
-        float bester_abstand = 1.44f;
-        for (int dx = -1; dx <= 1; ++dx) {
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dz = -1; dz <= 1; ++dz) {
-                    // In 64 bits: a saturated cell has no neighbour beyond it.
-                    const std::int64_t c[3] = {std::int64_t{z[0]} + dx, std::int64_t{z[1]} + dy,
-                                               std::int64_t{z[2]} + dz};
-                    if (std::any_of(c, c + 3, [](std::int64_t w) { return w < INT32_MIN || w > INT32_MAX; })) continue;
-                    const Eintrag unten{{static_cast<std::int32_t>(c[0]), static_cast<std::int32_t>(c[1]),
-                                         static_cast<std::int32_t>(c[2])},
-                                        0};
-                    // Inside a cell in ascending point order; only b > a.
-                    for (auto it = std::lower_bound(gitter.begin(), gitter.end(), Eintrag{unten.zelle, a + 1});
-                         it != gitter.end() && it->zelle == unten.zelle; ++it) {
-                        const std::uint32_t b = it->punkt;
-                        if (ringe.count(b) != 0) continue;
-                        const V3 v = vektor::minus(netz.punkte[b], pa);
-                        const float q = vektor::punkt(v, v);
-                        if (q < bester_abstand) {
-                            bester_abstand = q;
-                            bester = b;
-                        }
+        const Zelle z = zelle(netz.punkte[a]);
+        std::optional<std::pair<float, std::uint32_t>> bester;
+        for (const std::int64_t dx : {-1, 0, 1}) {
+            for (const std::int64_t dy : {-1, 0, 1}) {
+                for (const std::int64_t dz : {-1, 0, 1}) {
+                    const auto zelle_da = gitter.find({z[0] + dx, z[1] + dy, z[2] + dz});
+                    if (zelle_da == gitter.end()) continue;
+                    for (const auto b : zelle_da->second) {
+                        if (b <= a || nah.contains(b)) continue;
+                        const vektor::V3 d = vektor::minus(netz.punkte[b], netz.punkte[a]);
+                        const float q = vektor::punkt(d, d);
+                        if (q < (bester ? bester->first : 1.44f)) bester = {q, b};
                     }
                 }
             }
         }
-        if (bester) paare.push_back({a, *bester, vektor::laenge(vektor::minus(pa, netz.punkte[*bester]))});
+        if (!bester) continue;
+        const float laenge = vektor::laenge(vektor::minus(netz.punkte[a], netz.punkte[bester->second]));
+        paare.push_back({a, bester->second, laenge});
     }
     return paare;
 }
-
-
-
-// Total order for heights: NaN last.
-bool tiefer(float a, float b) { return a < b || (!std::isnan(a) && std::isnan(b)); }
-
-// Raises the points of the face skin; nothing when fewer than 101 points
-// take a height.
-void heben(Umbau& u, const upkg::Paket& paket, Relief& relief) {
-    auto& netz = u.netz;
-    auto& zeilen = u.bericht.zeilen;
-    const auto n = static_cast<std::uint32_t>(netz.punkte.size());
-    const auto& materialien = u.mesh().materialien;
-
-    // Each material met is resolved once: its map, and whether it is rigid.
-    std::vector<std::shared_ptr<const relief::Hoehenkarte>> karten(materialien.size());
-    std::vector<std::uint8_t> geklaert(materialien.size(), 0);
-    std::vector<std::uint8_t> starr(materialien.size(), 0);
-    const auto klaeren = [&](std::uint16_t m) {
-        if (m >= materialien.size() || geklaert[m]) return;
-        geklaert[m] = 1;
-        starr[m] = ist_starr(material_name(paket.importe, materialien, m));
-        karten[m] = samkopf::hoehenkarte(relief, paket, materialien, m);
-    };
-
-    std::vector<float> summe(n, 0.0f);
-    std::vector<std::uint32_t> proben(n, 0);
-    for (const auto& d : netz.dreiecke) {
-        klaeren(d.material);
-        if (d.material >= materialien.size() || !karten[d.material]) continue;
-        for (const auto e : d.ecken) {
-            const auto& ecke = netz.ecken[e];
-            summe[ecke.punkt] += karten[d.material]->hoehe(ecke.u, ecke.v);
-            ++proben[ecke.punkt];
-        }
-    }
-    std::vector<float> mittel(n, 0.0f);
-    std::vector<float> sortiert;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (proben[i] == 0) continue;
-        mittel[i] = summe[i] / static_cast<float>(proben[i]);
-        sortiert.push_back(mittel[i]);
-    }
-    if (sortiert.size() < 101) return;
-    std::sort(sortiert.begin(), sortiert.end(), tiefer);
-    const auto rang = [&](float q) {
-        return sortiert[zahl::saettigen<std::size_t>(static_cast<float>(sortiert.size() - 1) * q)];
-    };
-    const float median = rang(0.5f);
-    const float spanne = rang(0.99f) - rang(0.01f);
-    const float staerke = relief.staerke;
-    // A flat map spreads nothing: every height sits on the median.
-    const float skala = staerke / std::max(spanne, 1e-6f);
-
-    // Point normals: the mean of the decoded normals of their corners.
-    std::vector<V3> normale(n, V3{0, 0, 0});
-    std::vector<std::uint8_t> hat_normale(n, 0);
-    for (std::size_t c = 0; c < netz.ecken.size() && c < u.quellen.size(); ++c) {
-        auto& s = normale[netz.ecken[c].punkt];
-        s = vektor::plus(s, normale_aus(u.quellen[c].normale));
-    }
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const float l = vektor::laenge(normale[i]);
-        if (l >= 1e-6f) {
-            normale[i] = vektor::durch(normale[i], l);
-            hat_normale[i] = 1;
-        } else {
-            normale[i] = {0, 0, 0};
-        }
-    }
-
-    // Fixed: on a rigid triangle, without a height, or the anchor, whose
-    // place the write-back relies on. A fixed point's d stays 0 throughout.
-    std::vector<std::uint8_t> fest(n, 0);
-    for (const auto& d : netz.dreiecke) {
-        if (d.material < materialien.size() && starr[d.material]) {
-            for (const auto e : d.ecken) fest[netz.ecken[e].punkt] = 1;
-        }
-    }
-    for (std::uint32_t i = 0; i < n; ++i) fest[i] |= proben[i] == 0;
-    if (!netz.ecken.empty()) fest[netz.ecken[0].punkt] = 1;
-    const Nachbarn nachbarn(netz);
-
-    // Raw displacement, at most the strength times the local edge span
-    // (0.1 to 1 of it over 6): fine meshes take fine detail.
-    std::vector<float> d(n, 0.0f);
-    std::uint32_t behandelt = 0, halbe = 0;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (fest[i]) continue;
-        const float span = i < u.mass.size() ? u.mass[i] : 0.0f;
-        // NaN in the span takes the lower bound.
-        const float w = std::min(1.0f, std::max(0.1f, span / 6.0f));
-        d[i] = std::clamp(w * (mittel[i] - median) * skala, -w * staerke, w * staerke);
-        ++behandelt;
-        halbe += w < 0.5f;
-    }
-    zeilen.push_back(text::f("Relief: {} von {} Punkten unter halber Spanne (Merkmal)", halbe, behandelt));
-
-    std::vector<float> alt;
-    for (int pass = 0; pass < 3; ++pass) {
-        alt = d;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const auto nb = nachbarn.von(i);
-            if (nb.empty() || fest[i]) continue;
-            float s = 0;
-            for (const auto j : nb) s += alt[j];
-            d[i] = 0.7f * alt[i] + 0.3f * (s / static_cast<float>(nb.size()));
-        }
-    }
-
-    // Folds: where the faces round a point turn against each other, their
-    // summed area normals cancel; full relief only above 0.96 of agreement.
-    {
-        std::vector<V3> flaeche(n, V3{0, 0, 0});
-        std::vector<float> laenge(n, 0.0f);
-        for (const auto& t : netz.dreiecke) {
-            const std::uint32_t p[3] = {netz.ecken[t.ecken[0]].punkt, netz.ecken[t.ecken[1]].punkt,
-                                        netz.ecken[t.ecken[2]].punkt};
-            const V3 c = vektor::kreuz(vektor::minus(netz.punkte[p[1]], netz.punkte[p[0]]),
-                                       vektor::minus(netz.punkte[p[2]], netz.punkte[p[0]]));
-            const float l = vektor::laenge(c);
-            if (!(l >= 1e-12f)) continue;
-            for (const auto q : p) {
-                flaeche[q] = vektor::plus(flaeche[q], c);
-                laenge[q] += l;
-            }
-        }
-        std::uint32_t gedaempft = 0;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            if (!(laenge[i] >= 1e-12f)) continue;
-            const float s = glatt((vektor::laenge(flaeche[i]) / laenge[i] - 0.8f) / 0.16f);
-            if (s < 0.999f && std::fabs(d[i]) > 1e-6f) ++gedaempft;
-            d[i] = d[i] * s;
-        }
-        zeilen.push_back(text::f("Relief: {} Punkte an Falten gedaempft", gedaempft));
-    }
-
-    // Slope brake: neighbours may differ by at most half their distance; the
-    // excess is taken from the higher and given to the lower end, all of it
-    // by the free end when the other is fixed.
-    const auto kanten = kantenliste(netz);
-    {
-        std::uint32_t steil = 0;
-        for (int runde = 0; runde < 32; ++runde) {
-            float groesster = 0;
-            for (const auto& k : kanten) {
-                if (!(k.laenge >= 1e-4f)) continue;
-                const float ueber = std::fabs(d[k.a] - d[k.b]) - 0.5f * k.laenge;
-                if (!(ueber > 0.0f)) continue;
-                if (runde == 0) ++steil;
-                groesster = std::max(groesster, ueber / k.laenge);
-                const std::uint32_t hoch = d[k.a] > d[k.b] ? k.a : k.b;
-                const std::uint32_t tief = hoch == k.a ? k.b : k.a;
-                if (fest[hoch] && !fest[tief]) {
-                    d[tief] += ueber;
-                } else if (fest[tief] && !fest[hoch]) {
-                    d[hoch] -= ueber;
-                } else if (!fest[hoch] && !fest[tief]) {
-                    d[hoch] -= ueber / 2.0f;
-                    d[tief] += ueber / 2.0f;
-                }
-            }
-            if (groesster < 0.01f) break;
-        }
-        zeilen.push_back(text::f("Relief: {} Kanten steiler als die Bremse", steil));
-    }
-
-    // Slit rims: both sides of a slit whose normals do not agree, and three
-    // rings round them, keep little or none of their relief, so lips and
-    // eyelids neither open nor cross.
-    const auto paare = spaltpaare(netz, nachbarn);
-    {
-        constexpr std::uint8_t kKeine = 255;
-        std::vector<std::uint8_t> stufe(n, kKeine);
-        std::vector<std::uint32_t> rand;
-        for (const auto& p : paare) {
-            const bool einig = hat_normale[p.a] && hat_normale[p.b] &&
-                               vektor::punkt(normale[p.a], normale[p.b]) >= 0.1f;
-            if (einig) continue;
-            for (const auto q : {p.a, p.b}) {
-                if (stufe[q] == kKeine) rand.push_back(q);
-                stufe[q] = 0;
-            }
-        }
-        std::vector<std::uint32_t> naechster;
-        for (std::uint8_t ring = 1; ring <= 3; ++ring) {
-            naechster.clear();
-            for (const auto q : rand) {
-                for (const auto j : nachbarn.von(q)) {
-                    if (stufe[j] != kKeine) continue;
-                    stufe[j] = ring;
-                    naechster.push_back(j);
-                }
-            }
-            rand.swap(naechster);
-        }
-        constexpr float kFaktor[4] = {0.0f, 0.15f, 0.4f, 0.75f};
-        std::uint32_t beruhigt = 0;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            if (stufe[i] == kKeine) continue;
-            beruhigt += std::fabs(d[i]) > 1e-6f;
-            d[i] = d[i] * kFaktor[stufe[i]];
-        }
-        zeilen.push_back(text::f("Relief: {} Punkte am Spaltrand beruhigt", beruhigt));
-    }
-
-    // The snout keeps its modelled shape (the pull-back below reshapes it).
-    {
-        std::uint32_t still = 0;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const V3& p = netz.punkte[i];
-            const float wx = glatt((2.4f - std::fabs(p[0])) / 1.4f);
-            const float wlo = glatt((p[2] - 69.2f) / 1.1f);
-            const float whi = glatt((73.4f - p[2]) / 1.4f);
-            const float wy = glatt((p[1] - 9.4f) * 2.0f);
-            const float w = wy * wx * whi * wlo;
-            if (w > 0.001f && std::fabs(d[i]) > 1e-6f) {
-                d[i] = d[i] * (1.0f - w);
-                ++still;
-            }
-        }
-        zeilen.push_back(text::f("Relief: {} Punkte an der Schnauze stillgelegt", still));
-    }
-
-    const auto zu = bremsen(paare, netz.punkte, normale, d, 1e-4f, 0.02f, 1.02f, 12);
-    zeilen.push_back(text::f("Relief: {} Spaltpaare gefunden, {} zugehalten", paare.size(), zu));
-    const auto gebremst = bremsen(kanten, netz.punkte, normale, d, 1e-6f, 0.25f, 1.25f, 8);
-    zeilen.push_back(text::f("Relief: {} Kanten gebremst", gebremst));
-
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (std::fabs(d[i]) >= 1e-6f && hat_normale[i]) {
-            netz.punkte[i] = vektor::plus(netz.punkte[i], vektor::mal(normale[i], d[i]));
-        }
-    }
-}
-
-
-void relief_heben(Umbau& u, const upkg::Paket& paket, Relief* relief) {
-    if (relief) heben(u, paket, *relief);
-
-    // The snout pull-back runs on every mesh.
-    std::uint32_t zurueck = 0;
-    for (auto& p : u.netz.punkte) {
-        const float w = glatt((p[1] - 9.8f) * 2.0f) * glatt((2.4f - std::fabs(p[0])) / 1.4f) * 0.55f *
-                        glatt((73.4f - p[2]) / 1.4f) * glatt((p[2] - 69.6f) / 1.1f);
-        if (w > 1e-4f) {
-            p[1] -= w;
-            ++zurueck;
-        }
-    }
-    u.bericht.zeilen.push_back(text::f("Schnauze: {} Punkte zurueckgenommen", zurueck));
-}
-
-}  // namespace relief_teil
-
-namespace schichten_teil {
-
-using vektor::V3;
-
-// Positions compared on a 1/64 grid: rounded half away from zero,
-// saturated, NaN as 0.
-using Lage = std::array<std::int32_t, 3>;
-
-Lage lage_von(const V3& p) {
-    return {zahl::gerundet<std::int32_t>(p[0] * 64.0f), zahl::gerundet<std::int32_t>(p[1] * 64.0f),
-            zahl::gerundet<std::int32_t>(p[2] * 64.0f)};
-}
-
-// Whether the key or one of its 26 neighbours is in the sorted list; the
-// neighbours are formed in 64 bits, so a saturated key has none beyond it.
-bool nahe_an(std::span<const Lage> sortiert, const Lage& k) {
-    for (int dx = -1; dx <= 1; ++dx) {
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dz = -1; dz <= 1; ++dz) {
-                const std::int64_t c[3] = {std::int64_t{k[0]} + dx, std::int64_t{k[1]} + dy, std::int64_t{k[2]} + dz};
-                if (std::any_of(c, c + 3, [](std::int64_t w) { return w < INT32_MIN || w > INT32_MAX; })) continue;
-                const Lage n{static_cast<std::int32_t>(c[0]), static_cast<std::int32_t>(c[1]),
-                             static_cast<std::int32_t>(c[2])};
-                if (std::binary_search(sortiert.begin(), sortiert.end(), n)) return true;
-            }
-        }
-    }
-    return false;
-}
-
-
-void schichten_trennen(Umbau& u, const upkg::Paket& paket, std::span<const V3> optikmitten,
-                       const std::function<bool(std::uint32_t, const V3&)>& auf_optik) {
-    auto& netz = u.netz;
-    const auto n = static_cast<std::uint32_t>(netz.punkte.size());
-    const auto& materialien = u.mesh().materialien;
-    // Per material index: 1 on top, 0 not, resolved as met.
-    std::vector<std::int8_t> oben_von(materialien.size() + 1, -1);
-    const auto oben = [&](std::uint16_t m) {
-        const std::size_t i = std::min<std::size_t>(m, materialien.size());
-        if (oben_von[i] < 0) oben_von[i] = liegt_oben(material_name(paket.importe, materialien, m));
-        return oben_von[i] == 1;
-    };
-
-    // The skin as the game had it: triangles of the incoming strips of the
-    // rebuilt sections that are not on top, above z 60.
-    std::vector<naehe::Dreieck> vorher;
-    const auto& rv = u.render().vertices;
-    const auto& s = u.render().indizes;
-    for (std::size_t k = u.schnitt.abschnitt; k < u.abschnitte().size(); ++k) {
-        const auto& a = u.abschnitte()[k];
-        if (oben(a.material)) continue;
-        std::uint32_t gezaehlt = 0;
-        for (std::size_t i = std::size_t{a.erster_index} + 1; i + 1 < s.size() && gezaehlt < a.flaechenzahl; ++i) {
-            const std::uint16_t e[3] = {s[i - 1], s[i], s[i + 1]};
-            if (e[0] == e[1] || e[1] == e[2] || e[0] == e[2]) continue;
-            ++gezaehlt;
-            if (e[0] >= rv.size() || e[1] >= rv.size() || e[2] >= rv.size()) continue;
-            const naehe::Dreieck d{rv[e[0]].position, rv[e[1]].position, rv[e[2]].position};
-            if ((d[0][2] + d[1][2] + d[2][2]) / 3.0f > 60.0f) vorher.push_back(d);
-        }
-    }
-    std::vector<naehe::Dreieck> jetzt;
-    for (const auto& d : netz.dreiecke) {
-        if (oben(d.material)) continue;
-        const naehe::Dreieck t{netz.punkte[netz.ecken[d.ecken[0]].punkt], netz.punkte[netz.ecken[d.ecken[1]].punkt],
-                               netz.punkte[netz.ecken[d.ecken[2]].punkt]};
-        if ((t[0][2] + t[1][2] + t[2][2]) / 3.0f > 60.0f) jetzt.push_back(t);
-    }
-    if (vorher.empty() || jetzt.empty()) return;
-    const auto haut = naehe::Flaeche::neu(std::move(jetzt), 4.0f);
-    const auto alt = naehe::Flaeche::neu(std::move(vorher), 6.0f);
-
-    // Points of the top parts, and where two top materials meet: there the
-    // parts are stitched, and pushing one side alone would open the seam.
-    std::vector<std::uint8_t> auf_oben(n, 0), nur_oben(n, 1), fest(n, 0);
-    std::vector<Lage> grenze;
-    std::vector<std::array<std::uint32_t, 2>> kanten;  // both directions, in triangle order
-    {
-        std::vector<std::pair<Lage, std::uint32_t>> folge;  // (key, order of first use) -> material
-        std::vector<std::uint16_t> material_von;
-        for (const auto& d : netz.dreiecke) {
-            const std::uint32_t p[3] = {netz.ecken[d.ecken[0]].punkt, netz.ecken[d.ecken[1]].punkt,
-                                        netz.ecken[d.ecken[2]].punkt};
-            if (!oben(d.material)) {
-                for (const auto q : p) nur_oben[q] = 0;
-                continue;
-            }
-            for (int k = 0; k < 3; ++k) {
-                auf_oben[p[k]] = 1;
-                kanten.push_back({p[k], p[(k + 1) % 3]});
-                kanten.push_back({p[(k + 1) % 3], p[k]});
-                folge.push_back({lage_von(netz.punkte[p[k]]), static_cast<std::uint32_t>(material_von.size())});
-                material_von.push_back(d.material);
-            }
-        }
-        // Stable by key: the first of each key brings its material; any later
-        // one of another material marks the key a border.
-        std::stable_sort(folge.begin(), folge.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t i = 0; i < folge.size();) {
-            std::size_t j = i + 1;
-            bool anders = false;
-            for (; j < folge.size() && folge[j].first == folge[i].first; ++j) {
-                anders = anders || material_von[folge[j].second] != material_von[folge[i].second];
-            }
-            if (anders) grenze.push_back(folge[i].first);
-            i = j;
-        }
-    }
-
-    if (!netz.ecken.empty()) fest[netz.ecken[0].punkt] = 1;
-    std::uint32_t optisch = 0;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (auf_optik && auf_optik(i, netz.punkte[i])) {
-            fest[i] = 1;
-            ++optisch;
-        }
-    }
-    if (optisch > 0) u.bericht.zeilen.push_back(text::f("Schichtentrennung: {} Optikpunkte festgehalten", optisch));
-    if (!grenze.empty()) {
-        for (std::uint32_t i = 0; i < n; ++i) {
-            if (nahe_an(grenze, lage_von(netz.punkte[i]))) fest[i] = 1;
-        }
-    }
-
-    // The top adjacency as count, prefix sum, fill.
-    std::vector<std::uint32_t> anfang(n + 1, 0);
-    for (const auto& k : kanten) ++anfang[k[0] + 1];
-    for (std::uint32_t i = 0; i < n; ++i) anfang[i + 1] += anfang[i];
-    std::vector<std::uint32_t> nachbar(kanten.size());
-    {
-        std::vector<std::uint32_t> frei(anfang.begin(), anfang.end() - 1);
-        for (const auto& k : kanten) nachbar[frei[k[0]]++] = k[1];
-    }
-
-    const auto nahe_optik = [&](const V3& p) {
-        return std::any_of(optikmitten.begin(), optikmitten.end(), [&](const V3& c) {
-            const V3 v = vektor::minus(p, c);
-            return vektor::punkt(v, v) < 4.5f * 4.5f;
-        });
-    };
-    const auto frei = [&](std::uint32_t i) { return auf_oben[i] && nur_oben[i] && !fest[i]; };
-    std::vector<V3> schub(n), alt_schub;
-    for (int pass = 0; pass < 4; ++pass) {
-        std::fill(schub.begin(), schub.end(), V3{0, 0, 0});
-        std::uint32_t geschoben = 0;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const V3& p = netz.punkte[i];
-            // Both surfaces first, then the optics.
-            if (!frei(i)) continue;
-            const auto a = haut.abstand(p);
-            const auto b = alt.abstand(p);
-            if (!a || !b || nahe_optik(p)) continue;
-            // Deep behind the old skin (an inner strap) only keeps its depth.
-            const float ziel = b->abstand > -1.0f ? 0.02f : b->abstand;
-            if (a->abstand < ziel) {
-                schub[i] = vektor::mal(a->normale, std::min(ziel - a->abstand, 1.5f));
-                ++geschoben;
-            }
-        }
-        if (geschoben == 0) break;
-        alt_schub = schub;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const std::uint32_t zahl = anfang[i + 1] - anfang[i];
-            if (zahl == 0 || !frei(i)) continue;
-            V3 summe{0, 0, 0};
-            for (std::uint32_t k = anfang[i]; k < anfang[i + 1]; ++k) summe = vektor::plus(summe, alt_schub[nachbar[k]]);
-            schub[i] = vektor::plus(vektor::mal(alt_schub[i], 0.7f),
-                                    vektor::mal(vektor::durch(summe, static_cast<float>(zahl)), 0.3f));
-        }
-        for (std::uint32_t i = 0; i < n; ++i) netz.punkte[i] = vektor::plus(netz.punkte[i], schub[i]);
-    }
-}
-}  // namespace schichten_teil
-
-}  // namespace woertlich
 
 // Splits every triangle into four at its edge midpoints, lifted onto the
 // sphere of the mean radius of the edge's ends round the head's centre.
@@ -682,12 +113,6 @@ void teilen(samkopf::Umbau& u) {
     n.dreiecke = std::move(neu);
 }
 
-double sekunden(auto&& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -702,31 +127,34 @@ int main(int argc, char** argv) {
     auto basis = *samkopf::schneiden(kp.daten, kp.paket, 2);
     for (int i = 0; i < 3; ++i) teilen(basis);
     basis.mass = samkopf::kantenmass(basis.netz);
+    std::printf("%zu Dreiecke, %zu Punkte\n", basis.netz.dreiecke.size(), basis.netz.punkte.size());
+
+    const samkopf::Nachbarn nachbarn(basis.netz);
+    std::vector<samkopf::Kante> unsere_paare, alte_paare;
+    const double unsere = bench::beste_zeit(runden, [&] { unsere_paare = samkopf::spaltpaare(basis.netz, nachbarn); });
+    const double alte = bench::beste_zeit(runden, [&] { alte_paare = spaltpaare_woertlich(basis.netz, nachbarn); });
+    if (unsere_paare != alte_paare) {
+        std::fprintf(stderr, "die beiden Formen finden verschiedene Spaltpaare (%zu und %zu)\n", unsere_paare.size(),
+                     alte_paare.size());
+        return 1;
+    }
+    std::printf("Spaltsuche: %zu Paare, %.1f ms, woertlich %.1f ms, Verhaeltnis %.3f (Ziel hoechstens 0.75)\n",
+                unsere_paare.size(), unsere * 1e3, alte * 1e3, unsere / alte);
+
     // The lenses' centres, as the optics measure them.
     const std::vector<vektor::V3> optiken = {{-2.9f, 10.1f, 71.6f}, {2.9f, 10.1f, 71.6f}};
-    std::printf("%zu Dreiecke, %zu Punkte\n", basis.netz.dreiecke.size(), basis.netz.punkte.size());
-    // The height map is decoded once, before either form is timed.
+    // The height map is decoded once, before the stages are timed.
     (void)samkopf::hoehenkarte(relief, kp.paket, basis.mesh().materialien, 0);
-
-    double unsere = 1e9, alte = 1e9;
+    double stufe[3] = {1e30, 1e30, 1e30};
     for (int r = 0; r < runden; ++r) {
-        samkopf::Umbau a = basis, b = basis;
-        unsere = std::min(unsere, sekunden([&] {
-            samkopf::relief_heben(a, kp.paket, &relief);
-            samkopf::schichten_trennen(a, kp.paket, samkopf::haut_vorher(a, kp.paket), optiken, {});
-            samkopf::trennschutz(a, kp.daten);
-        }));
-        alte = std::min(alte, sekunden([&] {
-            woertlich::relief_teil::relief_heben(b, kp.paket, &relief);
-            woertlich::schichten_teil::schichten_trennen(b, kp.paket, optiken, {});
-            samkopf::trennschutz(b, kp.daten);
-        }));
-        if (a.netz != b.netz || a.quellen != b.quellen || a.bericht.zeilen != b.bericht.zeilen) {
-            std::fprintf(stderr, "die beiden Formen geben verschiedene Netze\n");
-            return 1;
-        }
+        samkopf::Umbau u = basis;
+        stufe[0] = std::min(stufe[0], bench::beste_zeit(1, [&] { samkopf::relief_heben(u, kp.paket, &relief); }));
+        stufe[1] = std::min(stufe[1], bench::beste_zeit(1, [&] {
+                                samkopf::schichten_trennen(u, kp.paket, samkopf::haut_vorher(u, kp.paket), optiken, {});
+                            }));
+        stufe[2] = std::min(stufe[2], bench::beste_zeit(1, [&] { samkopf::trennschutz(u, kp.daten); }));
     }
-    std::printf("Stufen 7 bis 9: %.1f ms, woertlich %.1f ms, Verhaeltnis %.3f (Ziel hoechstens 0.75)\n", unsere * 1e3,
-                alte * 1e3, unsere / alte);
+    std::printf("Stufen 7 bis 9: Relief %.1f ms (Spaltsuche %.1f), Schichten %.1f ms, Trennschutz %.1f ms\n",
+                stufe[0] * 1e3, unsere * 1e3, stufe[1] * 1e3, stufe[2] * 1e3);
     return 0;
 }

@@ -50,6 +50,9 @@ using Vektor = std::array<float, 3>;
 std::uint32_t packe(const Vektor& v);
 // (b - 128) / 127 per byte; byte 3 is ignored.
 Vektor entpacke(std::uint32_t wort);
+// packe({0, 0, 0}): a word that stands for no direction. New vertices carry
+// it where nothing computed their tangent space.
+inline constexpr std::uint32_t kNullvektor = 0x00808080;
 
 struct Vertex {
     Vektor position{};

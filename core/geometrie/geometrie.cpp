@@ -191,7 +191,7 @@ staticmesh::Ergebnis<std::uint32_t> anbau(staticmesh::StaticMesh& mesh, const Ri
     for (const Ring& ring : ringe) {
         for (const Vektor& p : ring) {
             const auto [u, v] = uv_an(mesh, p);
-            vertices.push_back({p, u, v, kNullvektor, kNullvektor, kNullvektor});
+            vertices.push_back({p, u, v, staticmesh::kNullvektor, staticmesh::kNullvektor, staticmesh::kNullvektor});
         }
     }
     auto nummer = [&](std::size_t k, std::size_t i) { return static_cast<std::uint16_t>(erster + k * n + i); };

@@ -52,12 +52,9 @@ Ringe keil(const staticmesh::Vektor& mitte, const staticmesh::Vektor& halb, std:
 // holds at most 65535; 0 gives two empty rings.
 Ringe rohrring(float x0, float x1, float mitte_y, float mitte_z, float radius, std::uint32_t seiten);
 
-// The packed zero vector, which the loft writes into a new vertex's tangent,
-// binormal and normal alike: it computes no normals.
-inline constexpr std::uint32_t kNullvektor = 0x00808080;
-
 // Lofts the rings onto the mesh: every point becomes a new vertex (UV from
-// uv_an against the mesh as handed in, packed words all kNullvektor), never
+// uv_an against the mesh as handed in, its tangent, binormal and normal all
+// staticmesh::kNullvektor: the loft computes no normals), never
 // welded to an existing one; consecutive rings are joined by two triangles
 // per side and the first and last ring capped by fans. A triangle with two
 // corners closer than 2^-11 is dropped; every other one is wound so that its
@@ -172,7 +169,7 @@ staticmesh::Ergebnis<Fasenanalyse> fase_analysieren(const staticmesh::StaticMesh
 // corner a cap. Points inside a `tabu` box (widened by 1e-4) stay. Only
 // appends: triangles of the patches are re-pointed to the new inset
 // vertices, the new vertices get recomputed normals, and so does every old
-// vertex still in use that carries the loft's mark (kNullvektor in all three
+// vertex still in use that carries the loft's mark (staticmesh::kNullvektor in all three
 // packed words), which would otherwise shade black; every other old vertex
 // keeps its bytes. A cap whose fan from its outline's mean would fold over
 // is triangulated so that none of its triangles does (same vertices, same

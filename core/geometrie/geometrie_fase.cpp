@@ -811,7 +811,8 @@ staticmesh::Ergebnis<Fasenzahlen> fase_mit_tabu(staticmesh::StaticMesh& mesh, fl
     std::vector<std::uint32_t> nummern;
     for (std::uint32_t i = 0; i < zahlen.vertices_vorher; ++i) {
         const Vertex& x = mesh.vertices[i];
-        if (benutzt[i] && x.normale == kNullvektor && x.tangente == kNullvektor && x.binormale == kNullvektor) {
+        if (benutzt[i] && x.normale == staticmesh::kNullvektor && x.tangente == staticmesh::kNullvektor &&
+            x.binormale == staticmesh::kNullvektor) {
             nummern.push_back(i);
         }
     }

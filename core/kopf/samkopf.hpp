@@ -292,6 +292,34 @@ std::shared_ptr<const relief::Hoehenkarte> hoehenkarte(Relief& relief, const upk
 // "Relief:" lines and the "Schnauze:" line.
 void relief_heben(Umbau& u, const upkg::Paket& paket, Relief* relief);
 
+// The relief's point neighbours: one entry per (triangle, edge) incidence in
+// both directions, in triangle order. A triangle with two corners on one
+// point lists that point beside itself.
+struct Nachbarn {
+    std::vector<std::uint32_t> anfang;  // per point, and one past the last
+    std::vector<std::uint32_t> liste;
+
+    explicit Nachbarn(const brille::Netz& netz);
+    std::span<const std::uint32_t> von(std::uint32_t p) const {
+        return {liste.data() + anfang[p], liste.data() + anfang[p + 1]};
+    }
+};
+
+// Two points and their distance when the relief began: an edge, or the two
+// sides of a slit.
+struct Kante {
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+    float laenge = 0;
+    bool operator==(const Kante&) const = default;
+};
+
+// The relief's slit search: for each point a, in ascending order, the
+// nearest point b > a closer than 1.2 that lies more than five edge rings
+// away, the other side of a slit (lips, eyelids); the first of equals in
+// cell and index order over the 27 cells of a 1.2 grid round a's cell.
+std::vector<Kante> spaltpaare(const brille::Netz& netz, const Nachbarn& nachbarn);
+
 // ---- Layer separation and separation guard ----
 
 // The skin as the game had it: the triangles of the incoming strips of the

@@ -307,30 +307,19 @@ Ergebnis<Vorstufe> vorstufe(std::span<const std::uint8_t> daten, const upkg::Pak
 
 namespace {
 
-template <class T>
-std::vector<T> mit_platz(const std::vector<T>& v) {
-    std::vector<T> k;
-    k.reserve(v.capacity());
-    k.assign(v.begin(), v.end());
-    return k;
-}
-
-// One budget's own copy of the state before the budget. The lists the
-// rounds under the budget append to keep the room the uniform rounds grew
-// them to: a plain copy is exactly full, and its first round would move
-// every point, corner and corner record to a larger list, which a fresh
-// rebuild never does.
+// One budget's own copy of the state before the budget, made by the types'
+// own copy, so every field comes along. The lists the rounds under the
+// budget append to get the room the uniform rounds grew them to first: a
+// copy into a list that holds it keeps the list's storage, while a plain copy
+// is exactly full, and its first round would move every point, corner and
+// corner record to a larger list, which a fresh rebuild never does.
 Vorstufe kopie(const Vorstufe& v) {
-    const Umbau& u = v.umbau;
-    Vorstufe k{.umbau = {.eingang = u.eingang,
-                         .schnitt = u.schnitt,
-                         .netz = {mit_platz(u.netz.punkte), mit_platz(u.netz.ecken), u.netz.dreiecke},
-                         .quellen = mit_platz(u.quellen),
-                         .mass = mit_platz(u.mass),
-                         .bericht = u.bericht},
-               .optik = v.optik,
-               .haut_vorher = v.haut_vorher,
-               .modus = v.modus};
+    Vorstufe k;
+    k.umbau.netz.punkte.reserve(v.umbau.netz.punkte.capacity());
+    k.umbau.netz.ecken.reserve(v.umbau.netz.ecken.capacity());
+    k.umbau.quellen.reserve(v.umbau.quellen.capacity());
+    k.umbau.mass.reserve(v.umbau.mass.capacity());
+    k = v;
     return k;
 }
 

@@ -39,46 +39,34 @@ V3 normale_aus(std::uint32_t gepackt) {
     return vektor::durch(n, l);
 }
 
-// Point neighbours, one entry per (triangle, edge) incidence in both
-// directions, in triangle order: count, prefix sum, fill. A triangle with two
-// corners on one point lists that point beside itself.
-struct Nachbarn {
-    std::vector<std::uint32_t> anfang;
-    std::vector<std::uint32_t> liste;
+}  // namespace
 
-    explicit Nachbarn(const brille::Netz& netz) : anfang(netz.punkte.size() + 1, 0) {
-        const auto kanten = [&](auto&& f) {
-            for (const auto& d : netz.dreiecke) {
-                const std::uint32_t p[3] = {netz.ecken[d.ecken[0]].punkt, netz.ecken[d.ecken[1]].punkt,
-                                            netz.ecken[d.ecken[2]].punkt};
-                for (int k = 0; k < 3; ++k) f(p[k], p[(k + 1) % 3]);
-            }
-        };
-        kanten([&](std::uint32_t a, std::uint32_t b) {
-            ++anfang[a + 1];
-            ++anfang[b + 1];
-        });
-        for (std::size_t i = 1; i < anfang.size(); ++i) anfang[i] += anfang[i - 1];
-        liste.resize(anfang.back());
-        std::vector<std::uint32_t> frei(anfang.begin(), anfang.end() - 1);
-        kanten([&](std::uint32_t a, std::uint32_t b) {
-            liste[frei[a]++] = b;
-            liste[frei[b]++] = a;
-        });
-    }
-    std::span<const std::uint32_t> von(std::uint32_t p) const {
-        return {liste.data() + anfang[p], liste.data() + anfang[p + 1]};
-    }
-};
+// Count, prefix sum, fill.
+Nachbarn::Nachbarn(const brille::Netz& netz) : anfang(netz.punkte.size() + 1, 0) {
+    const auto kanten = [&](auto&& f) {
+        for (const auto& d : netz.dreiecke) {
+            const std::uint32_t p[3] = {netz.ecken[d.ecken[0]].punkt, netz.ecken[d.ecken[1]].punkt,
+                                        netz.ecken[d.ecken[2]].punkt};
+            for (int k = 0; k < 3; ++k) f(p[k], p[(k + 1) % 3]);
+        }
+    };
+    kanten([&](std::uint32_t a, std::uint32_t b) {
+        ++anfang[a + 1];
+        ++anfang[b + 1];
+    });
+    for (std::size_t i = 1; i < anfang.size(); ++i) anfang[i] += anfang[i - 1];
+    liste.resize(anfang.back());
+    std::vector<std::uint32_t> frei(anfang.begin(), anfang.end() - 1);
+    kanten([&](std::uint32_t a, std::uint32_t b) {
+        liste[frei[a]++] = b;
+        liste[frei[b]++] = a;
+    });
+}
+
+namespace {
 
 // Every triangle edge between two different points once, as (smaller,
 // larger), ascending, with its length: points do not move until the end.
-struct Kante {
-    std::uint32_t a = 0;
-    std::uint32_t b = 0;
-    float laenge = 0;
-};
-
 std::vector<Kante> kantenliste(const brille::Netz& netz) {
     std::vector<std::uint64_t> schluessel;
     schluessel.reserve(netz.dreiecke.size() * 3);
@@ -126,9 +114,8 @@ std::uint32_t bremsen(std::span<const Kante> paare, std::span<const V3> punkte, 
     return gezaehlt;
 }
 
-// Points closer than 1.2 to a point that is more than five edge rings away:
-// the other side of a slit (lips, eyelids). For each point a the nearest
-// such point b > a, the first of equals in cell and index order.
+}  // namespace
+
 std::vector<Kante> spaltpaare(const brille::Netz& netz, const Nachbarn& nachbarn) {
     constexpr float kZelle = 1.2f;
     const auto n = static_cast<std::uint32_t>(netz.punkte.size());
@@ -202,8 +189,6 @@ std::vector<Kante> spaltpaare(const brille::Netz& netz, const Nachbarn& nachbarn
     }
     return paare;
 }
-
-}  // namespace
 
 std::shared_ptr<const relief::Hoehenkarte> hoehenkarte(Relief& relief, const upkg::Paket& paket,
                                                        std::span<const std::int64_t> materialien,

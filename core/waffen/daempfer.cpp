@@ -295,7 +295,7 @@ std::expected<Bericht, std::string> anbauen(dagent::Teil& teil) {
     // The new vertices take the last vertex's tangent-space words before
     // their own normal.
     Vertex vorlage;
-    vorlage.tangente = vorlage.binormale = vorlage.normale = staticmesh::packe({0, 0, 0});
+    vorlage.tangente = vorlage.binormale = vorlage.normale = staticmesh::kNullvektor;
     if (alt > 0) vorlage = teil.vertices.back();
     auto neu = vertices_bauen(m, vorlage);
     // Broken positions or texture coordinates of the part carry over into the

@@ -309,7 +309,9 @@ TEST(Neubau, Ablehnungen) {
         Probe p;
         p.dreieck({p.punkt({0, 2, 2}, {{0, 255}}), p.punkt({1, 2, 2}, {{0, 255}}), p.punkt({0, 2, 3}, {{0, 255}})}, 0);
         if (f.probe) f.probe(p);
-        EXPECT_EQ(neu_bauen(p, f.anpassen).error(), f.text);
+        const auto r = neu_bauen(p, f.anpassen);
+        ASSERT_FALSE(r) << "angenommen statt abgelehnt";
+        EXPECT_EQ(r.error(), f.text);
     }
 }
 
@@ -341,13 +343,17 @@ TEST(Neubau, SechzehnBitGrenzen) {
     const auto passt = band(65535 - 8);
     ASSERT_TRUE(passt) << passt.error();
     EXPECT_EQ(passt->band, 65535u);
-    EXPECT_EQ(band(65536 - 8).error(), "Band mit 65536 Indizes sprengt den u16-Index");
+    const auto zu_lang = band(65536 - 8);
+    ASSERT_FALSE(zu_lang) << "65536 Indizes angenommen";
+    EXPECT_EQ(zu_lang.error(), "Band mit 65536 Indizes sprengt den u16-Index");
     // 65536 vertices still have 16-bit numbers: the strip is woven, and its
     // 65532 + 2 + 6 indices overflow. The last vertex is the stilled head's
     // (ribbon in the body) or a triangle's (ribbon in the head, behind the
     // stilled body and arms).
     for (const std::uint32_t s : {0u, 2u}) {
-        EXPECT_EQ(band(65532, s).error(), "Band mit 65540 Indizes sprengt den u16-Index") << s;
+        const auto r = band(65532, s);
+        ASSERT_FALSE(r) << "65540 Indizes angenommen, Band in Abschnitt " << s;
+        EXPECT_EQ(r.error(), "Band mit 65540 Indizes sprengt den u16-Index") << s;
     }
 
     // Separate triangles: 21845 of them and the two stilled sections make
@@ -358,7 +364,9 @@ TEST(Neubau, SechzehnBitGrenzen) {
         p.dreieck(
             {p.punkt({x, 2, 0}, {{0, 255}}), p.punkt({x, 2, 1}, {{0, 255}}), p.punkt({x + 0.5f, 2, 0}, {{0, 255}})}, 0);
     }
-    EXPECT_EQ(neu_bauen(p).error(), "65537 Punkte sprengen den u16-Index");
+    const auto zu_viele = neu_bauen(p);
+    ASSERT_FALSE(zu_viele) << "65537 Punkte angenommen";
+    EXPECT_EQ(zu_viele.error(), "65537 Punkte sprengen den u16-Index");
 }
 
 TEST(Neubau, AbschnittHinterDemRenderteilAbgelehnt) {
@@ -375,7 +383,9 @@ TEST(Neubau, AbschnittHinterDemRenderteilAbgelehnt) {
     ASSERT_GT(abschnitte[2].pos, start);
     const dasam::DaHaut haut = kit::haut_beispiel();
     Verpflanzung v(a.objekt, a.paket, haut);
-    EXPECT_EQ(dasam::ct_lesen(v).error(),
+    const auto r = dasam::ct_lesen(v);
+    ASSERT_FALSE(r) << "Abschnitt hinter dem Renderteil angenommen";
+    EXPECT_EQ(r.error(),
               text::f("Abschnitt 2 (SamHead) reicht bis {}, hinter den Anfang des Renderteils bei {}",
                       abschnitte[2].pos + 5, start));
 }
@@ -468,10 +478,14 @@ TEST(Verpflanzen, GanzerLaufLiestSichZurueck) {
 TEST(Verpflanzen, LeereOderFalscheHaut) {
     const auto& a = kit_anzug();
     const std::vector<std::string> nutzbar{"Anzug_Body"};
-    EXPECT_EQ(dasam::verpflanzen(a.objekt, a.paket, {}, nutzbar, {}, std::nullopt).error(), "Haut ohne Punkte");
+    const auto leer = dasam::verpflanzen(a.objekt, a.paket, {}, nutzbar, {}, std::nullopt);
+    ASSERT_FALSE(leer) << "Haut ohne Punkte angenommen";
+    EXPECT_EQ(leer.error(), "Haut ohne Punkte");
     auto haut = kit::haut_beispiel();
     haut.haut_dreiecke.push_back({0, 1, static_cast<std::uint16_t>(haut.haut_punkte.size()), 0});
-    EXPECT_EQ(dasam::verpflanzen(a.objekt, a.paket, haut, nutzbar, {}, std::nullopt).error(),
+    const auto falsch = dasam::verpflanzen(a.objekt, a.paket, haut, nutzbar, {}, std::nullopt);
+    ASSERT_FALSE(falsch) << "Hautdreieck ueber die Punkte hinaus angenommen";
+    EXPECT_EQ(falsch.error(),
               text::f("Hautdreieck {} nennt Punkt {} von {}", haut.haut_dreiecke.size() - 1, haut.haut_punkte.size(),
                       haut.haut_punkte.size()));
 }

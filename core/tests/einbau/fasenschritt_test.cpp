@@ -110,6 +110,7 @@ TEST(Fasenschritt, StufeZweiMitDenEchtenBauernRichtigBeleuchtet) {
     ASSERT_TRUE(neu.has_value()) << neu.error();
     for (const auto& name : kMeshes) {
         const auto o = std::find_if(objekte.begin(), objekte.end(), [&](const auto& x) { return x.name == name; });
+        ASSERT_NE(o, objekte.end()) << name << " fehlt unter den Waffenobjekten";
         const auto m = mesh(neu->first, name);
         EXPECT_EQ(kit::beleuchtungsfehler(m, o->mesh->vertices.size()), "") << name;
     }

@@ -215,6 +215,7 @@ TEST(Vertex, PacktUndEntpackt) {
         {{2, -2, nan}, 0x00FF0000},
     };
     for (const auto& fall : faelle) EXPECT_EQ(staticmesh::packe(fall.v), fall.wort);
+    EXPECT_EQ(staticmesh::packe({0, 0, 0}), staticmesh::kNullvektor);
     EXPECT_EQ(staticmesh::entpacke(0x00FF8001), (staticmesh::Vektor{1, 0, -1}));
     EXPECT_EQ(staticmesh::entpacke(0xAB808080), (staticmesh::Vektor{0, 0, 0}));  // byte 3 ignored
     EXPECT_EQ(staticmesh::entpacke(0x00000000)[0], -128.0f / 127.0f);

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "basis/vektor.hpp"
-#include "geometrie/geometrie.hpp"
 
 namespace kit {
 
@@ -168,7 +167,7 @@ std::string beleuchtungsfehler(const staticmesh::StaticMesh& m, std::size_t ab) 
         const auto& b = m.vertices[i[1]];
         const auto& c = m.vertices[i[2]];
         for (const auto* x : {&a, &b, &c}) {
-            if (x->normale == geometrie::kNullvektor) return "Vertex " + std::to_string(x - m.vertices.data()) + " ohne Normale";
+            if (x->normale == staticmesh::kNullvektor) return "Vertex " + std::to_string(x - m.vertices.data()) + " ohne Normale";
         }
         const V3 flaeche = kreuz(minus(c.position, a.position), minus(b.position, a.position));
         const V3 ecken = plus(plus(staticmesh::entpacke(a.normale), staticmesh::entpacke(b.normale)),

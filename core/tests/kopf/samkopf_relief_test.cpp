@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -268,6 +269,25 @@ TEST(Relief, LippenRuhenUndIhreRingeGestuft) {
     }
     EXPECT_GT(verglichen, 60u);
     for (std::uint32_t i = 120; i < 144; ++i) EXPECT_EQ(mit.netz.punkte[i][2], 1.0f);
+}
+
+TEST(Spaltpaare, LippeUeberDerHaut) {
+    // The slit of the test above: skin points 0 to 119 in rows of 12, 0.5
+    // apart, and the lip 1.0 above rows 0 and 1 (points 120 to 143), not
+    // joined to it. Rows 0 and 1 pair with the lip point straight above,
+    // row 2 with the lip's row 1, sqrt(1.25) away; row 3 is 1.41 away from
+    // it. Inside each sheet every point within 1.2 lies within five rings.
+    kit::NetzBau bau;
+    blatt(bau, 12, 10, 0, kHaut);
+    blatt(bau, 12, 2, 1.0f, kLippe, false);
+    const auto paare = samkopf::spaltpaare(bau.netz, samkopf::Nachbarn(bau.netz));
+    ASSERT_EQ(paare.size(), 36u);
+    for (std::uint32_t k = 0; k < 36; ++k) {
+        const std::uint32_t reihe = k / 12, spalte = k % 12;
+        EXPECT_EQ(paare[k].a, k);
+        EXPECT_EQ(paare[k].b, 120 + std::min(reihe, 1u) * 12 + spalte) << k;
+        EXPECT_FLOAT_EQ(paare[k].laenge, reihe < 2 ? 1.0f : std::sqrt(1.25f)) << k;
+    }
 }
 
 TEST(Relief, NormalkarteEinmalGelesen) {

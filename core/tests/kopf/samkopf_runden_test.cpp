@@ -479,6 +479,20 @@ TEST(Proben, NurMitSchalter) {
               }));
 }
 
+TEST(Figur, DieProbeSiehtDieFigur) {
+    // The point beside the tube's back end at x 1.2; the figure's waist pull
+    // (term 5) takes it in to about 0.81, and the probe after the figure
+    // reports it there.
+    auto f = optikfall();
+    f.bau.flaeche(f.bau.punkt({1.2f, 0, 1.0f}), 0, 2);
+    auto u = umbau_aus(f.bau);
+    const kit::Umgebung horn("HORNPROBE", "1"), fase("FASENPROBE", std::nullopt);
+    samkopf::figur_geben(u, f.optik, 1.0f);
+    EXPECT_EQ(u.bericht.zeilen,
+              std::vector<std::string>{
+                  "Hornprobe nach Figur 0: groesster Radius oben hinten 0.813 (Wand 1.000) bei [0.81 0.00 1.00]"});
+}
+
 TEST(Optiktest, PunktUndDreieck) {
     const auto f = optikfall();
     const auto& n = f.bau.netz;
