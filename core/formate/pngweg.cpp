@@ -411,6 +411,23 @@ struct Durchgang {
     std::uint32_t x0, y0, dx, dy;
 };
 
+constexpr Durchgang kGanz{0, 0, 1, 1};
+constexpr Durchgang kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                 {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+// The bytes the inflated stream must hold for the picture: every pass's rows,
+// each behind its filter byte.
+std::uint64_t rohbytes(const Form& f) {
+    std::uint64_t summe = 0;
+    for (const Durchgang& d : f.zeilensprung ? std::span(kAdam7) : std::span(&kGanz, 1)) {
+        if (d.x0 >= f.breite || d.y0 >= f.hoehe) continue;
+        const std::uint64_t breite = (f.breite - d.x0 + d.dx - 1) / d.dx;
+        const std::uint64_t hoehe = (f.hoehe - d.y0 + d.dy - 1) / d.dy;
+        summe += hoehe * ((f.kanaele * f.tiefe * breite + 7) / 8 + 1);
+    }
+    return summe;
+}
+
 // Rows are inflated a block at a time, so that zlib mostly runs its fast
 // loop, which stops short of the end of every buffer it fills.
 constexpr std::size_t kBlock = 64 * 1024;
@@ -456,6 +473,12 @@ std::expected<Bild, std::string> dekodieren(const Form& f) {
     const std::uint64_t groesse = 4 * std::uint64_t{f.breite} * f.hoehe;
     const auto kein_speicher = [] { return std::unexpected(grund("PNG: zu wenig Speicher fuer das Bild", "outofmem")); };
     if (groesse > static_cast<std::uint64_t>(INT_MAX)) return kein_speicher();
+    // Deflate makes at most 1032 bytes of one (a run of 258 in two bits), so
+    // data too short for the rows are refused before the picture's memory is
+    // taken: a file of a few bytes cannot ask for gigabytes.
+    std::uint64_t gepackt = 0;
+    for (const auto& teil : f.daten) gepackt += teil.size();
+    if (gepackt * 1032 < rohbytes(f)) return std::unexpected(grund("PNG-Bilddaten: zu wenige fuer das Bild", "not enough pixels"));
     Strom strom(f);
     PRUEFE(strom.oeffnen());
     Bild bild{{}, f.breite, f.hoehe};
@@ -471,11 +494,9 @@ std::expected<Bild, std::string> dekodieren(const Form& f) {
     }
     std::uint8_t groesster_index = 0;
     if (f.zeilensprung) {
-        static constexpr Durchgang kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
         for (const Durchgang& d : kAdam7) PRUEFE(durchgang_lesen(strom, f, d, bild, zeilen, groesster_index));
     } else {
-        PRUEFE(durchgang_lesen(strom, f, {0, 0, 1, 1}, bild, zeilen, groesster_index));
+        PRUEFE(durchgang_lesen(strom, f, kGanz, bild, zeilen, groesster_index));
     }
     PRUEFE(strom.abschliessen());
     if (f.farbtyp == 3 && groesster_index >= f.farben) {

@@ -231,6 +231,11 @@ TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
         {"Strom ohne Ende", ohne_ende, "PNG-Bilddaten enden vor dem letzten Deflate-Block"},
         // The decoded rows.
         {"zu wenig Pixel", mit_zeilen(grau, {0}), "PNG-Bilddaten: zu wenige fuer das Bild (not enough pixels)"},
+        // 8192 x 8192 RGBA from 12 bytes, which inflate to at most 12384:
+        // refused before 256 MiB are taken for the picture.
+        {"Daten zu kurz fuer die Groesse",
+         mit_zeilen(kit::png_chunk("IHDR", kit::Bytes{0, 0, 0x20, 0, 0, 0, 0x20, 0, 8, 6, 0, 0, 0}), {0}),
+         "PNG-Bilddaten: zu wenige fuer das Bild (not enough pixels)"},
         {"Filter 5", mit_zeilen(grau, {5, 7}), "PNG-Bilddaten: Zeilenfilter unbekannt (invalid filter)"},
         {"RGB mit 4 Bit", mit_zeilen(kopf(4, 2), {0, 0, 0}),
          "PNG-Kopf: Bittiefe passt nicht zum Farbtyp (invalid width)"},
