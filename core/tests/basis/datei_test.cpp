@@ -221,7 +221,7 @@ TEST(Ordner, ListeUndEntfernen) {
 
 TEST(Umgebung, ProgrammUndArbeitsordner) {
     const auto programm = datei::programmpfad().value();
-    EXPECT_TRUE(programm.stem() == "datei_test") << programm;
+    EXPECT_TRUE(programm.stem() == "basis_tests") << programm;
     EXPECT_TRUE(datei::existiert(programm));
     EXPECT_TRUE(fs::equivalent(datei::arbeitsordner().value(), fs::current_path()));
 

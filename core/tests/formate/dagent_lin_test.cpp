@@ -123,7 +123,7 @@ TEST(Quelle, Fehler) {
     EXPECT_EQ(dagent::Quelle::neu(kaputt).error(), "DA-Paket unlesbar: " + fehler.debug());
 }
 
-class Fuellen : public ::testing::Test {
+class WunschFuellen : public ::testing::Test {
 protected:
     kit::TempOrdner ordner;
     kit::Bytes waffen = klein_paket();
@@ -138,7 +138,7 @@ protected:
     std::string pfad(const fs::path& relativ) const { return datei::pfadtext(ordner.pfad() / relativ); }
 };
 
-TEST_F(Fuellen, OhneOrdnerNurMitWaffenpaket) {
+TEST_F(WunschFuellen, OhneOrdnerNurMitWaffenpaket) {
     const auto daten = std::make_shared<const std::vector<std::uint8_t>>(waffen);
     einbau::Wunsch mit_buendel;
     mit_buendel.da_buendel = einbau::Buendel({});
@@ -160,7 +160,7 @@ TEST_F(Fuellen, OhneOrdnerNurMitWaffenpaket) {
     EXPECT_EQ(dagent::wunsch_fuellen(nichts).error(), "Double Agent braucht da_ordner oder da_daten");
 }
 
-TEST_F(Fuellen, StroemeAusDenVierOrten) {
+TEST_F(WunschFuellen, StroemeAusDenVierOrten) {
     lege("SCDA-Offline/System", "Common.lin", "Ingredients_obj.usx", waffen);  // the last candidate
     lege("System", "CommonTex.lin", "Ingredients_Tex.utx", texturen);
     lege("", "CommonTex.lin", "Ingredients_Tex.utx", folge(5));  // the folder itself comes first
@@ -177,7 +177,7 @@ TEST_F(Fuellen, StroemeAusDenVierOrten) {
     EXPECT_EQ(*w.da_texturen, folge(5));
 }
 
-TEST_F(Fuellen, OhneTexturstromKommtNurDieGeometrie) {
+TEST_F(WunschFuellen, OhneTexturstromKommtNurDieGeometrie) {
     lege("SCDA-Offline", "Common.lin", "Ingredients_obj.usx", waffen);
     einbau::Wunsch w;
     w.da_ordner = ordner.pfad();
@@ -189,7 +189,7 @@ TEST_F(Fuellen, OhneTexturstromKommtNurDieGeometrie) {
     EXPECT_EQ(w.da_texturen, nullptr);
 }
 
-TEST_F(Fuellen, Fehler) {
+TEST_F(WunschFuellen, Fehler) {
     einbau::Wunsch leer;
     leer.da_ordner = ordner.pfad();
     EXPECT_EQ(dagent::wunsch_fuellen(leer).error(), text::f("Common.lin nicht unter {} gefunden", datei::pfadtext(ordner.pfad())));
