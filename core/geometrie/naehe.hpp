@@ -37,6 +37,7 @@ struct Abstand {
     // point is the foot of the normal through p, more when it lies on the
     // nearest triangle's rim off to the side.
     float entfernung = 0;
+    Vektor naechster{};  // that nearest point
 };
 
 class Flaeche {

@@ -5,6 +5,8 @@
 // moves.
 #include <algorithm>
 #include <cmath>
+#include <queue>
+#include <tuple>
 
 #include "basis/text.hpp"
 #include "basis/zahl.hpp"
@@ -59,6 +61,71 @@ std::vector<std::uint8_t> oben_liste(const Umbau& u, const upkg::Paket& paket) {
 // Material m by that list; an index past the materials reads the last entry.
 bool ist_oben(std::span<const std::uint8_t> oben, std::uint16_t m) {
     return oben[std::min<std::size_t>(m, oben.size() - 1)] == 1;
+}
+
+// Where a point lies behind a crease of the skin, its nearest skin point is
+// on the crease, and the triangles on either side are equally near: the one
+// the query reached first may turn its normal by up to the crease's angle
+// away from the line to the point. Answers that count as off to the side are
+// asked again of every triangle at the same nearest point (within 1e-4,
+// what rounding leaves of a tie); the one whose normal runs closest to that
+// line, the first of equals, stands. Behind a crease that turns less than
+// 90 degrees that one lies within 45 degrees.
+naehe::Abstand am_knick(const naehe::Flaeche& f, const V3& p, const naehe::Abstand& a) {
+    naehe::Abstand beste = a;
+    f.je_dreieck(f.zelle_von(a.naechster), [&](std::uint32_t t) {
+        const auto b = f.antwort(t, p);
+        if (b && b->entfernung <= a.entfernung + 1e-4f && std::abs(b->abstand) > std::abs(beste.abstand)) beste = *b;
+    });
+    return beste;
+}
+
+// Which role a point plays when a push fades into a gap of the skin.
+enum Rolle : std::uint8_t { kUnbeteiligt, kUeberHaut, kUeberLuecke };
+
+// How far along a part its push fades out past the last point over skin.
+constexpr float kAuslauf = 3.0f;
+
+// A point over a gap takes the push of its nearest point over skin, nearest
+// along the top parts' edges through points over the gap, scaled by
+// 1 - distance / kAuslauf: a push that stopped at the gap's rim would leave
+// a step there, which refinement and bevel fold over. Each point is settled
+// once, in order of distance, then point, then source index.
+void auslaufen(std::span<V3> schub, std::span<const std::uint8_t> rolle, std::span<const std::uint32_t> anfang,
+               std::span<const std::uint32_t> nachbar, std::span<const V3> punkte) {
+    constexpr std::uint32_t kKeine = 0xFFFFFFFF;
+    const auto n = static_cast<std::uint32_t>(punkte.size());
+    std::vector<float> weg(n, kAuslauf);
+    std::vector<std::uint32_t> quelle(n, kKeine);
+    using Eintrag = std::tuple<float, std::uint32_t, std::uint32_t>;  // distance, point, source
+    std::priority_queue<Eintrag, std::vector<Eintrag>, std::greater<>> schlange;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (rolle[i] != kUeberHaut) continue;
+        weg[i] = 0;
+        quelle[i] = i;
+        schlange.emplace(0.0f, i, i);
+    }
+    while (!schlange.empty()) {
+        const auto [d, i, s] = schlange.top();
+        schlange.pop();
+        if (d > weg[i] || quelle[i] != s) continue;
+        for (std::uint32_t k = anfang[i]; k < anfang[i + 1]; ++k) {
+            const std::uint32_t j = nachbar[k];
+            if (rolle[j] != kUeberLuecke) continue;
+            // A distance that is not finite compares false and goes nowhere.
+            const float w = d + vektor::laenge(vektor::minus(punkte[j], punkte[i]));
+            if (w < weg[j]) {
+                weg[j] = w;
+                quelle[j] = s;
+                schlange.emplace(w, j, s);
+            }
+        }
+    }
+    for (std::uint32_t j = 0; j < n; ++j) {
+        if (rolle[j] == kUeberLuecke && quelle[j] != kKeine) {
+            schub[j] = vektor::mal(schub[quelle[j]], 1.0f - weg[j] / kAuslauf);
+        }
+    }
 }
 
 }  // namespace
@@ -178,25 +245,35 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, const naehe::Flaeche&
     // says nothing about how deep it lies: pushing along that normal drags
     // the part sideways, each half of it toward its own rim, into a kink.
     // An answer whose nearest point lies more than 45 degrees off the
-    // normal through the point counts as none; behind a smooth skin the
-    // nearest point is the foot of the normal, or lies on a crease that
-    // turns less than 90 degrees. A point within the 0.02 clearance lies on
-    // the skin, whatever rounding says of the direction.
-    const auto daneben = [](const std::optional<naehe::Abstand>& a) {
-        return !a || (a->entfernung > 0.02f && a->entfernung * a->entfernung > 2.0f * a->abstand * a->abstand);
+    // normal through the point, at a crease off the best normal there,
+    // counts as none: the point lies over the gap and takes its push from
+    // the part's points over skin (auslaufen). A point within the 0.02
+    // clearance lies on the skin, whatever rounding says of the direction.
+    const auto daneben = [](const naehe::Abstand& a) {
+        return a.entfernung > 0.02f && a.entfernung * a.entfernung > 2.0f * a.abstand * a.abstand;
+    };
+    const auto frage = [&](const naehe::Flaeche& f, const V3& p) -> std::optional<naehe::Abstand> {
+        auto a = f.abstand(p);
+        if (a && daneben(*a)) a = am_knick(f, p, *a);
+        if (a && daneben(*a)) return std::nullopt;
+        return a;
     };
     std::vector<V3> schub(n), alt_schub;
+    std::vector<std::uint8_t> rolle(n);
     for (int pass = 0; pass < 4; ++pass) {
         std::fill(schub.begin(), schub.end(), V3{0, 0, 0});
+        std::fill(rolle.begin(), rolle.end(), kUnbeteiligt);
         std::uint32_t geschoben = 0;
         for (std::uint32_t i = 0; i < n; ++i) {
             const V3& p = netz.punkte[i];
             // The optic test first: it is cheap and has no side effect.
             if (!frei(i) || nahe_optik(p)) continue;
-            const auto a = haut.abstand(p);
-            if (daneben(a)) continue;
-            const auto b = vorher.abstand(p);
-            if (daneben(b)) continue;
+            rolle[i] = kUeberLuecke;
+            const auto a = frage(haut, p);
+            if (!a) continue;
+            const auto b = frage(vorher, p);
+            if (!b) continue;
+            rolle[i] = kUeberHaut;
             // Deep behind the old skin (an inner strap) only keeps its depth.
             const float ziel = b->abstand > -1.0f ? 0.02f : b->abstand;
             if (a->abstand < ziel) {
@@ -205,6 +282,7 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, const naehe::Flaeche&
             }
         }
         if (geschoben == 0) break;
+        auslaufen(schub, rolle, anfang, nachbar, netz.punkte);
         alt_schub = schub;
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::uint32_t zahl = anfang[i + 1] - anfang[i];

@@ -80,4 +80,30 @@ TEST(Kit, HaeuteUndBrillenmodellWickelnEinheitlich) {
     EXPECT_EQ(kit::gleichlaeufig(modell), 0u);
 }
 
+// Neighbours folded flat: the second triangle of each pair shares the edge
+// (0,0,0)-(1,0,0) with the first, whose normal is +z.
+TEST(Kit, GefalteteNachbarn) {
+    const kit::Lagedreieck erstes{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+    struct Fall {
+        const char* name;
+        kit::Lagedreieck zweites;
+        std::uint32_t gefaltet;
+    };
+    const Fall faelle[] = {
+        {"eben weiter", {{{1, 0, 0}, {0, 0, 0}, {0.5f, -1, 0}}}, 0},
+        {"rechtwinklig", {{{1, 0, 0}, {0, 0, 0}, {0.5f, 0, 1}}}, 0},
+        // Cosine -0.995: folded.
+        {"flach zurueckgelegt", {{{1, 0, 0}, {0, 0, 0}, {0.5f, 1, 0.1f}}}, 1},
+        // Cosine -0.98: not quite.
+        {"fast flach", {{{1, 0, 0}, {0, 0, 0}, {0.5f, 1, 0.2f}}}, 0},
+        {"ohne Flaeche", {{{1, 0, 0}, {0, 0, 0}, {2, 0, 0}}}, 0},
+        // Turned over, but sharing a corner only.
+        {"nur an einer Ecke", {{{1, 0, 0}, {1.5f, 1, 0}, {2, 0, 0}}}, 0},
+    };
+    for (const auto& f : faelle) {
+        const kit::Lagedreieck paar[] = {erstes, f.zweites};
+        EXPECT_EQ(kit::gefaltet(paar), f.gefaltet) << f.name;
+    }
+}
+
 }  // namespace

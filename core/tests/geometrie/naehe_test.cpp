@@ -129,6 +129,11 @@ TEST(Flaeche, EinDreieck) {
         {"at infinity: the saturated cell is far from all", {kInf, 1, 1}, std::nullopt},
     };
     for (const auto& fall : faelle) EXPECT_TRUE(gleich(f.abstand(fall.p), fall.erwartet)) << fall.warum;
+    // Beyond the corner the nearest point is the corner, 5 away.
+    const auto ecke = f.abstand({13, -4, 0});
+    ASSERT_TRUE(ecke);
+    EXPECT_EQ(ecke->naechster, (Vektor{10, 0, 0}));
+    EXPECT_EQ(ecke->entfernung, 5.0f);
 
     EXPECT_FALSE(Flaeche::neu({}, 4.0f).abstand({0, 0, 0}));
     EXPECT_EQ(Flaeche::neu({}, 4.0f).mitte(), (Vektor{0, 0, 0}));

@@ -46,6 +46,36 @@ std::uint32_t zugewandt(std::span<const Lagedreieck> dreiecke, const vektor::V3&
     return zahl;
 }
 
+std::uint32_t gefaltet(std::span<const Lagedreieck> dreiecke) {
+    using Schluessel = std::array<std::int32_t, 3>;
+    std::vector<vektor::V3> normalen;
+    // (lower key, higher key) of every edge -> triangle
+    std::vector<std::pair<std::pair<Schluessel, Schluessel>, std::uint32_t>> kanten;
+    for (const auto& d : dreiecke) {
+        std::array<Schluessel, 3> k;
+        for (int i = 0; i < 3; ++i) k[i] = brille::Punktschluessel::von(d[i]).k;
+        const vektor::V3 n = vektor::kreuz(vektor::minus(d[1], d[0]), vektor::minus(d[2], d[0]));
+        const float laenge = vektor::laenge(n);
+        if (k[0] == k[1] || k[1] == k[2] || k[0] == k[2] || !(laenge > 0)) continue;
+        const auto t = static_cast<std::uint32_t>(normalen.size());
+        normalen.push_back(vektor::durch(n, laenge));
+        for (int i = 0; i < 3; ++i) kanten.push_back({std::minmax(k[i], k[(i + 1) % 3]), t});
+    }
+    std::ranges::sort(kanten);
+    std::uint32_t zahl = 0;
+    for (std::size_t i = 0; i < kanten.size();) {
+        std::size_t j = i + 1;
+        while (j < kanten.size() && kanten[j].first == kanten[i].first) ++j;
+        for (std::size_t a = i; a < j; ++a) {
+            for (std::size_t b = a + 1; b < j; ++b) {
+                zahl += vektor::punkt(normalen[kanten[a].second], normalen[kanten[b].second]) < -0.99f ? 1 : 0;
+            }
+        }
+        i = j;
+    }
+    return zahl;
+}
+
 std::optional<std::string> baender_pruefen(std::span<const std::uint8_t> daten, std::span<const std::string> namen) {
     const auto mesh = skelett::lese_mit_namen(daten, namen);
     if (!mesh) return "liest nicht: " + mesh.error().anzeige();

@@ -1,7 +1,8 @@
 // The winding of a mesh as the game draws it, checked on the triangles its
 // strips decode to: the faults that a wrongly wound builder or fixture
 // leaves are edges that two triangles run in the same direction (a fold or
-// a piece turned inside out) and faces turned the wrong way.
+// a piece turned inside out), faces turned the wrong way and neighbours
+// folded flat onto each other.
 //
 //   const auto lagen = kit::band_lagen(abschnitt, render);
 //   EXPECT_EQ(kit::gleichlaeufig(lagen), 0u);
@@ -36,6 +37,12 @@ std::uint32_t gleichlaeufig(std::span<const Lagedreieck> dreiecke);
 // points away from the viewer; a triangle faces `mitte` when that vector
 // points away from it (seen from its centroid).
 std::uint32_t zugewandt(std::span<const Lagedreieck> dreiecke, const vektor::V3& mitte);
+
+// How many pairs of triangles that share an edge (welded as above, either
+// direction) lie folded flat onto each other: the cosine of their normals
+// below -0.99, where a renderer shows slivers of their back sides. A
+// triangle without area is left out.
+std::uint32_t gefaltet(std::span<const Lagedreieck> dreiecke);
 
 // Checks a skeletal mesh object as a fixture must hold it: every section's
 // face count equals the triangles its strip decodes to, and the whole mesh

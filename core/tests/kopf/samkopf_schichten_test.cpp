@@ -35,9 +35,19 @@ struct Bau {
 
     void reihe(std::initializer_list<float> xs, float y_alt, float y_jetzt, float z0, float z1,
                std::uint16_t material) {
+        std::vector<Saeule> spalten;
+        for (const float x : xs) spalten.push_back({x, y_alt, y_jetzt});
+        saeulen(spalten, z0, z1, material);
+    }
+
+    // The same with y given per column.
+    struct Saeule {
+        float x, y_alt, y_jetzt;
+    };
+    void saeulen(const std::vector<Saeule>& spalten, float z0, float z1, std::uint16_t material) {
         auto& r = e.render;
         const auto erster = static_cast<std::uint32_t>(r.indizes.size());
-        for (const float x : xs) {
+        for (const auto& [x, y_alt, y_jetzt] : spalten) {
             for (const float z : {z1, z0}) {
                 const auto i = static_cast<std::uint16_t>(r.vertices.size());
                 skelett::RenderVertex v{};
@@ -140,6 +150,67 @@ TEST(Schichten, HaeltOptikGrenzenUndAnker) {
         samkopf::schichten_trennen(b.u, kopfpaket(), samkopf::haut_vorher(b.u, kopfpaket()), {}, {});
         EXPECT_EQ(b.u.netz.punkte, vorher);
         EXPECT_TRUE(b.u.bericht.zeilen.empty());
+    }
+}
+
+TEST(Schichten, SchubLaeuftUeberDerLueckeAus) {
+    // The skin ends at x = 20; the strap, 0.5 behind it and 0.3 behind the
+    // old one, runs on over the gap to x = 28. Over the skin it comes out to
+    // the clearance; over the gap the push fades along the strap, so the
+    // strap bends down to where it was instead of stepping at the rim.
+    Bau b;
+    b.haut(10, 10.2f);
+    const auto riemen = static_cast<std::uint32_t>(b.u.netz.punkte.size());
+    b.reihe({14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28}, 9.7f, 9.7f, 70, 71, kPlastik);
+    samkopf::schichten_trennen(b.u, kopfpaket(), samkopf::haut_vorher(b.u, kopfpaket()), {}, {});
+    // Per column of x, from x = 14 on: its two points.
+    std::vector<float> spalte;
+    for (std::uint32_t i = riemen; i < b.u.netz.punkte.size(); i += 2) {
+        const float x = b.u.netz.punkte[i][0];
+        for (const std::uint32_t j : {i, i + 1}) {
+            const float y = y_von(b.u, j);
+            if (x <= 20) {
+                // Smoothing against the fading neighbours leaves the rim a
+                // few ten-thousandths short of the clearance.
+                EXPECT_GE(y, 10.2f + 0.0195f) << x;
+            } else if (x < 24) {
+                EXPECT_GT(y, 9.7f) << x;
+                EXPECT_LT(y, 10.2f) << x;
+            } else {
+                EXPECT_EQ(y, 9.7f) << x;
+            }
+        }
+        spalte.push_back(y_von(b.u, i));
+    }
+    // The push of 0.52 fades over 3 along the strap: from the rim on the
+    // strap only falls, by no more than 0.2 from column to column (stopping
+    // at the rim left a step of 0.35).
+    for (std::size_t k = 1; k < spalte.size(); ++k) {
+        EXPECT_LE(spalte[k - 1] - spalte[k], 0.2f) << "x " << 14 + k;
+        if (14 + k > 20) EXPECT_GE(spalte[k - 1] - spalte[k], 0.0f) << "x " << 14 + k;
+    }
+}
+
+// A skin folded into a valley along x = 0, its faces turned 60 degrees
+// against each other: a strap point behind the crease has its nearest skin
+// point on the crease, at the same distance from both faces. The face the
+// search reaches first (x < 0) turns its normal more than 45 degrees from
+// the line to the point; the other's lies within 45 degrees, so the point
+// lies behind skin, not over a gap, and is pushed out in front of both.
+TEST(Schichten, HinterEinemKnickZaehltDieBessereNormale) {
+    constexpr float kFlanke = 10.0f + 5.7735027f;  // 10 + 10 tan 30
+    Bau b;
+    b.saeulen({{-10, kFlanke, kFlanke}, {0, 10, 10}, {10, kFlanke, kFlanke}}, 62, 82, kHaut);
+    b.reihe({-20, 0, 20}, -10, -10, 62, 82, kHaut);
+    const auto riemen = static_cast<std::uint32_t>(b.u.netz.punkte.size());
+    b.reihe({0.15f, 0.2f, 0.25f}, 9.5f, 9.5f, 70, 71, kPlastik);
+    samkopf::schichten_trennen(b.u, kopfpaket(), samkopf::haut_vorher(b.u, kopfpaket()), {}, {});
+    for (std::uint32_t i = riemen; i < riemen + 6; ++i) {
+        const V3& p = b.u.netz.punkte[i];
+        const float links = 0.5f * p[0] + 0.8660254f * (p[1] - 10), rechts = -0.5f * p[0] + 0.8660254f * (p[1] - 10);
+        // Before, the point counted as over a gap and stayed 0.36 behind.
+        EXPECT_GE(links, 0.0195f) << i;
+        EXPECT_GE(rechts, 0.0195f) << i;
     }
 }
 

@@ -2,12 +2,15 @@
 // on the decoded strips of every rebuilt mesh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "formate/objio.hpp"
 #include "formate/skelett.hpp"
 #include "formate/upkg.hpp"
+#include "geometrie/brille.hpp"
 #include "kit/brillenmodell.hpp"
 #include "kit/koepfe.hpp"
 #include "kit/kopf.hpp"
@@ -26,17 +29,98 @@ Bytes objekt(const Bytes& bytes, std::string_view name) {
     return {d.begin(), d.end()};
 }
 
-// No edge runs twice in one direction (the incoming heads run none), and no
-// strap face turns to the head. The kit's heads leave the skin open at the
-// back of the head, under the strap, and the bevel works on whatever creases
-// the stages before it leave on the strap.
+// One mesh object before and after the rebuild, decoded: every section's
+// triangles, and the strap's ("BrilleGear") alone.
+struct Gezeichnet {
+    std::vector<kit::Lagedreieck> vorher, nachher, riemen_vorher, riemen;
+};
+
+Gezeichnet zeichnen(const Bytes& alt, const Bytes& neu, const upkg::Paket& p) {
+    const auto mesh = skelett::lese_mit_namen(alt, p.namen).value();
+    const auto render_alt = skelett::finde_render(alt, mesh).value();
+    const auto render_neu = skelett::finde_render(neu, skelett::lese_mit_namen(neu, p.namen).value()).value();
+    Gezeichnet g;
+    // The rebuild leaves the section records where they were.
+    for (const auto& a : skelett::finde_abschnitte(alt, mesh)) {
+        const auto v = kit::band_lagen(a, render_alt);
+        const auto n = kit::band_lagen(skelett::Abschnitt::lese(neu, a.pos, a.material).value(), render_neu);
+        g.vorher.insert(g.vorher.end(), v.begin(), v.end());
+        g.nachher.insert(g.nachher.end(), n.begin(), n.end());
+        if (samkopf::material_name(p.importe, mesh.materialien, a.material) == "BrilleGear") {
+            g.riemen_vorher = v;
+            g.riemen = n;
+        }
+    }
+    return g;
+}
+
+// The triangles of the piece with the most of them, its corners welded on
+// the 1/512 grid: a strap's ring without what is fastened on it apart.
+std::vector<kit::Lagedreieck> groesstes_stueck(const std::vector<kit::Lagedreieck>& dreiecke) {
+    using Schluessel = std::array<std::int32_t, 3>;
+    std::vector<Schluessel> orte;
+    for (const auto& d : dreiecke) {
+        for (const auto& p : d) orte.push_back(brille::Punktschluessel::von(p).k);
+    }
+    std::ranges::sort(orte);
+    orte.erase(std::unique(orte.begin(), orte.end()), orte.end());
+    const auto ort = [&](const vektor::V3& p) {
+        return static_cast<std::size_t>(std::ranges::lower_bound(orte, brille::Punktschluessel::von(p).k) - orte.begin());
+    };
+    std::vector<std::size_t> wurzel(orte.size());
+    std::iota(wurzel.begin(), wurzel.end(), 0);
+    const auto finde = [&](std::size_t i) {
+        while (wurzel[i] != i) i = wurzel[i] = wurzel[wurzel[i]];
+        return i;
+    };
+    for (const auto& d : dreiecke) {
+        for (int k = 1; k < 3; ++k) wurzel[finde(ort(d[k]))] = finde(ort(d[0]));
+    }
+    std::vector<std::uint32_t> zahl(orte.size(), 0);
+    for (const auto& d : dreiecke) ++zahl[finde(ort(d[0]))];
+    const auto groesstes = static_cast<std::size_t>(std::ranges::max_element(zahl) - zahl.begin());
+    std::vector<kit::Lagedreieck> aus;
+    for (const auto& d : dreiecke) {
+        if (finde(ort(d[0])) == groesstes) aus.push_back(d);
+    }
+    return aus;
+}
+
+// The strap's ring keeps its form: no face turned to the head, no
+// neighbours folded flat onto each other, where the incoming ring has none.
+void riemen_pruefen(const Gezeichnet& g) {
+    ASSERT_FALSE(g.riemen_vorher.empty());
+    const auto vorher = groesstes_stueck(g.riemen_vorher), ring = groesstes_stueck(g.riemen);
+    EXPECT_EQ(kit::zugewandt(vorher, kit::kKopfmitte), 0u);
+    EXPECT_EQ(kit::gefaltet(vorher), 0u);
+    EXPECT_EQ(kit::zugewandt(ring, kit::kKopfmitte), 0u) << "von " << ring.size();
+    EXPECT_EQ(kit::gefaltet(ring), 0u) << "von " << ring.size();
+}
+
+struct Quellen {
+    Bytes tex_bytes;
+    upkg::Paket tex_paket;
+    samkopf::Relief relief;
+    rohre::Vorlage vorlage;
+
+    static Bytes normalkarte() {
+        kit::SamTexBauer tex;
+        tex.normalkarte("SamHaut", 64);
+        return tex.bauen();
+    }
+    Quellen()
+        : tex_bytes(normalkarte()),
+          tex_paket(upkg::Paket::lese(tex_bytes).value()),
+          relief(samkopf::Relief::neu(tex_paket, tex_bytes, 1.75f)),
+          vorlage(rohre::Vorlage::lesen(objio::lese_obj(kit::brillen_obj(kit::brillenmodell())).value()).value()) {}
+};
+
+// No edge runs twice in one direction (the incoming heads run none), and the
+// strap keeps its form. The kit's heads leave the skin open at the back of
+// the head, under the strap, and the bevel works on whatever creases the
+// stages before it leave on the strap.
 TEST(Wicklung, BleibtGanzUndDerRiemenAussen) {
-    kit::SamTexBauer tex;
-    tex.normalkarte("SamHaut", 64);
-    const Bytes tex_bytes = tex.bauen();
-    const auto tex_paket = upkg::Paket::lese(tex_bytes).value();
-    auto relief = samkopf::Relief::neu(tex_paket, tex_bytes, 1.75f);
-    const auto vorlage = rohre::Vorlage::lesen(objio::lese_obj(kit::brillen_obj(kit::brillenmodell())).value()).value();
+    Quellen q;
     const auto google = samkopf::da_google_vorbereiten(kit::google_sc4()).value();
     struct Fall {
         const char* name;
@@ -47,9 +131,9 @@ TEST(Wicklung, BleibtGanzUndDerRiemenAussen) {
     };
     const Fall faelle[] = {
         {"SamA und SamB", KoepfeArt::normal, nullptr, nullptr, nullptr},
-        {"mit Relief und Rohrvorlage", KoepfeArt::normal, &relief, &vorlage, nullptr},
+        {"mit Relief und Rohrvorlage", KoepfeArt::normal, &q.relief, &q.vorlage, nullptr},
         {"SamB neben der DA-Brille", KoepfeArt::da_brille, nullptr, nullptr, &google},
-        {"DA-Brille mit Relief und Rohrvorlage", KoepfeArt::da_brille, &relief, &vorlage, &google},
+        {"DA-Brille mit Relief und Rohrvorlage", KoepfeArt::da_brille, &q.relief, &q.vorlage, &google},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -60,35 +144,33 @@ TEST(Wicklung, BleibtGanzUndDerRiemenAussen) {
         std::uint32_t riemen_geprueft = 0;
         for (const auto& b : r->berichte) {
             SCOPED_TRACE(b.export_name);
-            const Bytes alt = objekt(paket, b.export_name), neu = objekt(r->paket, b.export_name);
-            const auto mesh = skelett::lese_mit_namen(alt, p.namen).value();
-            const auto render_alt = skelett::finde_render(alt, mesh).value();
-            const auto render_neu = skelett::finde_render(neu, skelett::lese_mit_namen(neu, p.namen).value()).value();
-            std::vector<kit::Lagedreieck> vorher, nachher, riemen_vorher, riemen;
-            // The rebuild leaves the section records where they were.
-            for (const auto& a : skelett::finde_abschnitte(alt, mesh)) {
-                const auto v = kit::band_lagen(a, render_alt);
-                const auto n = kit::band_lagen(skelett::Abschnitt::lese(neu, a.pos, a.material).value(), render_neu);
-                vorher.insert(vorher.end(), v.begin(), v.end());
-                nachher.insert(nachher.end(), n.begin(), n.end());
-                if (samkopf::material_name(p.importe, mesh.materialien, a.material) == "BrilleGear") {
-                    riemen_vorher = v;
-                    riemen = n;
-                }
-            }
-            EXPECT_EQ(kit::gleichlaeufig(vorher), 0u);
-            EXPECT_EQ(kit::gleichlaeufig(nachher), 0u);
+            const auto g = zeichnen(objekt(paket, b.export_name), objekt(r->paket, b.export_name), p);
+            EXPECT_EQ(kit::gleichlaeufig(g.vorher), 0u);
+            EXPECT_EQ(kit::gleichlaeufig(g.nachher), 0u);
             // The head made for the Double Agent goggles ends its strap in a
             // clip folded out at a right angle, whose refined pieces stand
             // edge-on to the head: which way they face says nothing there.
             if (f.art == KoepfeArt::da_brille && b.export_name == "SamA") continue;
             // Goggle mode 2 rebuilds the mesh without goggles too.
-            if (riemen_vorher.empty()) continue;
+            if (g.riemen_vorher.empty()) continue;
             ++riemen_geprueft;
-            EXPECT_EQ(kit::zugewandt(riemen_vorher, kit::kKopfmitte), 0u);
-            EXPECT_EQ(kit::zugewandt(riemen, kit::kKopfmitte), 0u) << "von " << riemen.size();
+            riemen_pruefen(g);
         }
         EXPECT_EQ(riemen_geprueft, f.art == KoepfeArt::da_brille ? 1u : 2u);
+    }
+}
+
+// The relief head's strap lies 0.3 behind the skin and runs over the skin's
+// gap at the back of the head: where it leaves the skin it must not step.
+TEST(Wicklung, ReliefkopfRiemenUeberDerLuecke) {
+    const auto kp = kit::kopf_paket(kit::KopfArt::relief);
+    for (const std::uint32_t runden : {0u, 1u, 2u}) {
+        SCOPED_TRACE(testing::Message() << runden << " Runden");
+        const auto r = samkopf::veredele(kp.daten, kp.paket, runden, 2, nullptr, 0.3f, nullptr);
+        ASSERT_TRUE(r) << r.error();
+        const auto g = zeichnen(kp.daten, r->first, kp.paket);
+        EXPECT_EQ(kit::gleichlaeufig(g.nachher), 0u);
+        riemen_pruefen(g);
     }
 }
 
