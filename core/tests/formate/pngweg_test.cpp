@@ -387,9 +387,31 @@ TEST(PngLesen, LeereDatenbloeckeZaehlenNicht) {
     EXPECT_FALSE(bild::pngweg::lese_bytes(abgeschnitten).has_value());
 }
 
+// The file as the earlier reader handed it to its decoder: its chunks up to
+// IEND, each complete, no unknown critical chunk after the first, and no
+// empty IDAT chunk (stb copies one from a null pointer); nothing where the
+// chunks alone were refused.
+std::optional<kit::Bytes> fuer_den_decoder(const kit::Bytes& d) {
+    kit::Bytes aus(d.begin(), d.begin() + std::min<std::size_t>(8, d.size()));
+    for (std::size_t p = 8;;) {
+        if (d.size() < p + 12) return std::nullopt;
+        const std::size_t laenge = std::size_t{d[p]} << 24 | std::size_t{d[p + 1]} << 16 | std::size_t{d[p + 2]} << 8 | d[p + 3];
+        if (laenge > d.size() - p - 12) return std::nullopt;
+        const std::string typ(d.begin() + p + 4, d.begin() + p + 8);
+        const bool bekannt = typ == "IHDR" || typ == "PLTE" || typ == "IDAT" || typ == "IEND" || typ == "CgBI";
+        if ((typ[0] & 0x20) == 0 && !bekannt && p > 8) return std::nullopt;
+        if (laenge != 0 || typ != "IDAT") aus.insert(aus.end(), d.begin() + p, d.begin() + p + 12 + laenge);
+        if (typ == "IEND") return aus;
+        p += 12 + laenge;
+    }
+}
+
 // The pixels the earlier decoder gave, RGBA at 8 bits; nothing where it
 // refused the file.
-std::optional<kit::Bytes> frueher(const kit::Bytes& d) {
+std::optional<kit::Bytes> frueher(const kit::Bytes& datei) {
+    const auto gereicht = fuer_den_decoder(datei);
+    if (!gereicht) return std::nullopt;
+    const kit::Bytes& d = *gereicht;
     const bool sechzehn = d.size() > 24 && std::equal(d.begin() + 12, d.begin() + 16, "IHDR") && d[24] == 16;
     int w = 0, h = 0, n = 0;
     void* roh = sechzehn ? static_cast<void*>(stbi_load_16_from_memory(d.data(), static_cast<int>(d.size()), &w, &h, &n, 4))
@@ -406,12 +428,23 @@ std::optional<kit::Bytes> frueher(const kit::Bytes& d) {
 
 // Rows of every filter type over bytes that are no picture, deflated by zlib.
 kit::Bytes gefiltert(std::uint32_t breite, std::uint32_t hoehe, std::uint8_t farbtyp, std::uint8_t tiefe, bool zeilensprung) {
-    const std::size_t zeile = (std::size_t{breite} * kit::png_kanaele(farbtyp) * tiefe + 7) / 8;
+    const auto zeile = [&](std::uint32_t pixel) { return (std::size_t{pixel} * kit::png_kanaele(farbtyp) * tiefe + 7) / 8; };
+    // Every pass's rows, each behind its filter byte.
+    std::vector<std::size_t> zeilen;
+    if (zeilensprung) {
+        constexpr std::uint32_t kAdam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+        for (const auto& [x0, y0, dx, dy] : kAdam7) {
+            if (x0 >= breite || y0 >= hoehe) continue;
+            zeilen.insert(zeilen.end(), (hoehe - y0 + dy - 1) / dy, zeile((breite - x0 + dx - 1) / dx));
+        }
+    } else {
+        zeilen.assign(hoehe, zeile(breite));
+    }
     kit::Bytes roh;
-    // Interlaced rows are shorter; the stream just carries more than needed.
-    for (std::uint32_t y = 0; y < 2 * hoehe; ++y) {
+    for (std::size_t y = 0; y < zeilen.size(); ++y) {
         roh.push_back(static_cast<std::uint8_t>(y % 5));
-        for (std::size_t x = 0; x < zeile; ++x) roh.push_back(static_cast<std::uint8_t>((x * 37 + y * 101) >> 2));
+        for (std::size_t x = 0; x < zeilen[y]; ++x) roh.push_back(static_cast<std::uint8_t>((x * 37 + y * 101) >> 2));
     }
     uLongf laenge = compressBound(static_cast<uLong>(roh.size()));
     kit::Bytes gepackt(laenge);
@@ -449,7 +482,8 @@ TEST(PngLesen, LiestWieDerFruehereDecoder) {
                                   "PNG-Bilddaten enden vor dem letzten Deflate-Block", "PNG-Form "};
     for (std::size_t nr = 0; nr < dateien.size(); ++nr) {
         const auto& gut = dateien[nr];
-        ASSERT_TRUE(bild::pngweg::lese_bytes(gut).has_value()) << nr;
+        const auto gelesen = bild::pngweg::lese_bytes(gut);
+        ASSERT_TRUE(gelesen.has_value()) << nr << ": " << gelesen.error();
         for (std::size_t p = 8; p < gut.size(); ++p) {
             for (const auto aendern : {+[](std::uint8_t b) { return static_cast<std::uint8_t>(b ^ 0xFF); },
                                        +[](std::uint8_t b) { return static_cast<std::uint8_t>(b ^ 0x01); },
