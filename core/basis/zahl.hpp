@@ -12,7 +12,7 @@ namespace zahl {
 
 // `wert` truncated toward zero into I; below I's range gives its minimum,
 // above its maximum, NaN gives 0. Callers that need rounding or flooring do
-// it first (std::round, std::floor: exact on every build).
+// it first (gerundet, std::floor).
 template <std::integral I, std::floating_point F>
 constexpr I saettigen(F wert) {
     if (!(wert == wert)) return 0;
@@ -25,15 +25,19 @@ constexpr I saettigen(F wert) {
     return static_cast<I>(wert);
 }
 
-// Rounded half away from zero, then saturated.
+// Rounded half away from zero, then saturated. Not std::round: MinGW's
+// roundf gives 1 for the float just below one half. The fraction wert - ganz
+// is exact in F, so the half is decided on the value itself.
 template <std::integral I, std::floating_point F>
 I gerundet(F wert) {
-    return saettigen<I>(std::round(wert));
+    F ganz = std::trunc(wert);
+    if (std::fabs(wert - ganz) >= F(0.5)) ganz += std::copysign(F(1), wert);
+    return saettigen<I>(ganz);
 }
 
 // A colour or packed-vector byte: rounded half away from zero into 0..255,
-// the same as gerundet<std::uint8_t> for every float, without the library
-// call that std::round is on most builds (pictures round millions of these).
+// the same as gerundet<std::uint8_t> for every float, in fewer steps
+// (pictures round millions of these).
 // Below one half (NaN included) gives 0, from 255.5 on 255; between, the sum
 // wert + 0.5 is exact or rounds within the integer below the next one, since
 // no power of two lies in (n - 0.5, n) for an integer n >= 1.
