@@ -415,15 +415,26 @@ constexpr Durchgang kGanz{0, 0, 1, 1};
 constexpr Durchgang kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                  {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
 
+std::span<const Durchgang> durchgaenge(const Form& f) { return f.zeilensprung ? std::span(kAdam7) : std::span(&kGanz, 1); }
+
+// A pass's pixels across and down and the bytes of one of its rows; all 0
+// for a pass the picture is too small to have.
+struct Masse {
+    std::size_t breite = 0, hoehe = 0, bytes = 0;
+};
+Masse masse(const Form& f, const Durchgang& d) {
+    if (d.x0 >= f.breite || d.y0 >= f.hoehe) return {};
+    const std::size_t breite = (f.breite - d.x0 + d.dx - 1) / d.dx;
+    return {breite, (f.hoehe - d.y0 + d.dy - 1) / d.dy, (std::size_t{f.kanaele} * f.tiefe * breite + 7) / 8};
+}
+
 // The bytes the inflated stream must hold for the picture: every pass's rows,
 // each behind its filter byte.
 std::uint64_t rohbytes(const Form& f) {
     std::uint64_t summe = 0;
-    for (const Durchgang& d : f.zeilensprung ? std::span(kAdam7) : std::span(&kGanz, 1)) {
-        if (d.x0 >= f.breite || d.y0 >= f.hoehe) continue;
-        const std::uint64_t breite = (f.breite - d.x0 + d.dx - 1) / d.dx;
-        const std::uint64_t hoehe = (f.hoehe - d.y0 + d.dy - 1) / d.dy;
-        summe += hoehe * ((f.kanaele * f.tiefe * breite + 7) / 8 + 1);
+    for (const Durchgang& d : durchgaenge(f)) {
+        const Masse m = masse(f, d);
+        summe += std::uint64_t{m.hoehe} * (m.bytes + 1);
     }
     return summe;
 }
@@ -434,10 +445,8 @@ constexpr std::size_t kBlock = 64 * 1024;
 
 std::expected<void, std::string> durchgang_lesen(Strom& strom, const Form& f, Durchgang d, Bild& bild,
                                                  std::vector<std::uint8_t>& zeilen, std::uint8_t& groesster_index) {
-    if (d.x0 >= f.breite || d.y0 >= f.hoehe) return {};
-    const std::size_t breite = (f.breite - d.x0 + d.dx - 1) / d.dx;
-    const std::size_t hoehe = (f.hoehe - d.y0 + d.dy - 1) / d.dy;
-    const std::size_t bytes = (std::size_t{f.kanaele} * f.tiefe * breite + 7) / 8;
+    const auto [breite, hoehe, bytes] = masse(f, d);
+    if (hoehe == 0) return {};
     const std::size_t bpp = std::max<std::size_t>(1, std::size_t{f.kanaele} * f.tiefe / 8);
     const std::size_t je_block = std::max<std::size_t>(1, kBlock / (bytes + 1));
     // The last row of the block before (zeros above the first), then the
@@ -493,11 +502,7 @@ std::expected<Bild, std::string> dekodieren(const Form& f) {
         return kein_speicher();
     }
     std::uint8_t groesster_index = 0;
-    if (f.zeilensprung) {
-        for (const Durchgang& d : kAdam7) PRUEFE(durchgang_lesen(strom, f, d, bild, zeilen, groesster_index));
-    } else {
-        PRUEFE(durchgang_lesen(strom, f, kGanz, bild, zeilen, groesster_index));
-    }
+    for (const Durchgang& d : durchgaenge(f)) PRUEFE(durchgang_lesen(strom, f, d, bild, zeilen, groesster_index));
     PRUEFE(strom.abschliessen());
     if (f.farbtyp == 3 && groesster_index >= f.farben) {
         return std::unexpected(
