@@ -35,6 +35,8 @@
 #include "kit/textur.hpp"
 #include "kopf/samkopf.hpp"
 
+namespace feindlich_test {
+
 namespace {
 
 using kit::Bytes;
@@ -250,3 +252,5 @@ TEST(Feindlich, MipJederLaengeInJedemFormat) {
 }
 
 }  // namespace
+
+}  // namespace feindlich_test

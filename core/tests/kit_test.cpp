@@ -14,6 +14,8 @@
 #include "kit/kopf.hpp"
 #include "kit/umlauf.hpp"
 
+namespace kit_test {
+
 namespace {
 
 TEST(Kit, MeshesZaehlenUndWickelnWieIhreBaender) {
@@ -107,3 +109,5 @@ TEST(Kit, GefalteteNachbarn) {
 }
 
 }  // namespace
+
+}  // namespace kit_test

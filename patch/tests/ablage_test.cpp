@@ -5,6 +5,8 @@
 #include "katalog.hpp"
 #include "kit/bytes.hpp"
 
+namespace ablage_test {
+
 using namespace fenster;
 
 namespace {
@@ -69,3 +71,5 @@ TEST(Ablage, GebauteAblageTraegtDieVorschautabelle) {
         EXPECT_EQ(e.daten[3], 'G');
     }
 }
+
+}  // namespace ablage_test

@@ -10,6 +10,8 @@
 
 #include "eingabe.hpp"
 
+namespace auftrag_test {
+
 using namespace fenster;
 
 TEST(Bauauftrag, AusDemStand) {
@@ -119,3 +121,5 @@ TEST(Starten, OhneFadenWirdDasFensterWiederFrei) {
     EXPECT_TRUE(st.status_fehler);
     EXPECT_TRUE(st.status.starts_with("The worker thread could not be started: ")) << st.status;
 }
+
+}  // namespace auftrag_test

@@ -5,6 +5,8 @@
 #include "kit/malen.hpp"
 #include "maler.hpp"
 
+namespace auswahl_test {
+
 using namespace fenster;
 using kit::gefuellt;
 using kit::malen;
@@ -202,3 +204,5 @@ TEST(Zeilen, BeiMass72) {
     EXPECT_EQ(ziel(st, 830), T(162, 199, 274, 213, 830));
     EXPECT_EQ(text(a, " SAM ").y, 72 - 6);
 }
+
+}  // namespace auswahl_test

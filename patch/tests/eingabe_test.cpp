@@ -5,6 +5,8 @@
 #include "einstellungen.hpp"
 #include "katalog.hpp"
 
+namespace eingabe_test {
+
 using namespace fenster;
 
 namespace {
@@ -202,3 +204,5 @@ TEST(Eingabe, ArbeitFertig) {
     EXPECT_FALSE(ohne.beschaeftigt);
     EXPECT_TRUE(ohne.status.empty());
 }
+
+}  // namespace eingabe_test

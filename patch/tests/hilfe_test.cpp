@@ -4,6 +4,8 @@
 
 #include "katalog.hpp"
 
+namespace hilfe_test {
+
 using namespace fenster;
 using Zeilen = std::vector<std::string>;
 
@@ -72,3 +74,5 @@ TEST(Hilfetext, NachMaus) {
     s.vorschau_id = 50;  // row clamped to 0, option clamped to its last
     EXPECT_EQ(hilfetext(s), katalog_daten::PISTOLE[2].hilfe);
 }
+
+}  // namespace hilfe_test

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace kanal_test {
+
 using namespace fenster;
 
 TEST(Kanal, EinErgebnisUeberDenThread) {
@@ -31,3 +33,5 @@ TEST(Kanal, EmpfaengerWeg) {
     { auto weg = std::move(paar.empfaenger); }
     paar.sender.senden(std::string("fertig"));  // must not fail
 }
+
+}  // namespace kanal_test

@@ -4,6 +4,8 @@
 
 #include <set>
 
+namespace katalog_test {
+
 using namespace fenster;
 
 TEST(Katalog, ZeilenUndIds) {
@@ -72,3 +74,5 @@ TEST(Katalog, VorschautabelleInIhrerOrdnung) {
     for (const auto& z : GEWEHRZEILEN)
         for (const auto& w : z.wahlen) EXPECT_TRUE(alle.contains(w.bild)) << w.bild;
 }
+
+}  // namespace katalog_test

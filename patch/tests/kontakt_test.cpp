@@ -10,6 +10,8 @@
 #include "kit/malen.hpp"
 #include "maler.hpp"
 
+namespace kontakt_test {
+
 using namespace fenster;
 using kit::gefuellt;
 using kit::malen;
@@ -202,3 +204,5 @@ TEST(Start, NiedrigesFenster) {
     for (const auto& l : a.linien) links3 |= l.x0 == 10 && l.y0 == 287 && l.y1 == 286;
     EXPECT_TRUE(links3) << "a panel of height 0";
 }
+
+}  // namespace kontakt_test

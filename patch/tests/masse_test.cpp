@@ -4,6 +4,8 @@
 
 #include "titel.hpp"
 
+namespace masse_test {
+
 using namespace fenster;
 
 TEST(Masse, Fensterlage) {
@@ -48,3 +50,5 @@ TEST(Titel, VersionOhneNullAmEnde) {
     EXPECT_EQ(versionstext("1.10.2"), "v1.10.2");
     EXPECT_EQ(versionstext("2.0.0"), "v2.0");
 }
+
+}  // namespace masse_test

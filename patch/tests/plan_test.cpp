@@ -8,6 +8,8 @@
 #include "kit/malen.hpp"
 #include "maler.hpp"
 
+namespace plan_test {
+
 using namespace fenster;
 using kit::gefuellt;
 using kit::malen;
@@ -201,3 +203,5 @@ TEST(Planbox, NiedrigesFensterKuerztDieZeilen) {
     EXPECT_EQ(ziel(st, PLAN_WEITER), (Trefferfeld{243, 246, 485, 270, PLAN_WEITER}));
     EXPECT_EQ(ziel(st, PLAN_ABBRUCH), (Trefferfeld{497, 246, 637, 270, PLAN_ABBRUCH}));
 }
+
+}  // namespace plan_test

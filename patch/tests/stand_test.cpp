@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stand_test {
+
 using namespace fenster;
 
 TEST(Stand, Vorgaben) {
@@ -57,3 +59,5 @@ TEST(Stand, SlotJeThreadMitVorgaben) {
 TEST(StandDeathTest, VerschachtelterZugriffBricht) {
     EXPECT_DEATH(mit_stand([](Stand&) { mit_stand([](Stand&) {}); }), "taken twice");
 }
+
+}  // namespace stand_test

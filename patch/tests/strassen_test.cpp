@@ -13,6 +13,8 @@
 #include "kit/speicher.hpp"
 #include "kit/spiel.hpp"
 
+namespace strassen_test {
+
 using namespace fenster;
 
 namespace {
@@ -288,3 +290,5 @@ TEST(Strassen, VorgabeUndVollsteWahlInsGanzeSpielUndZurueck) {
     // What the 32-bit program can have.
     EXPECT_LT(kit::spitzenspeicher(), std::uint64_t{3} << 29);
 }
+
+}  // namespace strassen_test

@@ -7,6 +7,8 @@
 #include "kit/bytes.hpp"
 #include "kit/png.hpp"
 
+namespace toenung_test {
+
 using namespace fenster;
 
 namespace {
@@ -83,3 +85,5 @@ TEST(Toenung, VorschaukartenGebenDieselbenBits) {
     }
     EXPECT_EQ(kit::fingerabdruck(alle), 0x1f89921f3ad1d73eull);
 }
+
+}  // namespace toenung_test

@@ -7,6 +7,8 @@
 #include "kit/malen.hpp"
 #include "maler.hpp"
 
+namespace vorschau_test {
+
 using namespace fenster;
 using kit::malen;
 using kit::ziel;
@@ -132,3 +134,5 @@ TEST(Galerie, AnsichtUndKnoepfe) {
     EXPECT_EQ(s.treffer[7], (Trefferfeld{xc - 2, G - 24, xc + 74, G - 22 + 17, 811}));
     EXPECT_EQ(a.finde("[ CLOSE ]")->f, farbe::BERNSTEIN);
 }
+
+}  // namespace vorschau_test

@@ -9,6 +9,8 @@
 #include "kit/malen.hpp"
 #include "maler.hpp"
 
+namespace zeichnen_test {
+
 using namespace fenster;
 using kit::gefuellt;
 using kit::malen;
@@ -201,3 +203,5 @@ TEST(Maler, RahmenUndKasten) {
     EXPECT_EQ(std::tie(t->x, t->y), std::make_tuple(116, 192));
     EXPECT_EQ(t->f, farbe::BERNSTEIN);
 }
+
+}  // namespace zeichnen_test

@@ -9,6 +9,8 @@
 #include "anzug/dasam_schritte.hpp"
 #include "kit/anzug.hpp"
 
+namespace dasam_abschnitte_test {
+
 namespace {
 
 using dasam::Bindung;
@@ -199,3 +201,5 @@ TEST(Abschnittswahl, AugenUndAblehnungen) {
 }
 
 }  // namespace
+
+}  // namespace dasam_abschnitte_test

@@ -11,6 +11,8 @@
 #include "kit/anzug.hpp"
 #include "kit/umgebung.hpp"
 
+namespace dasam_augen_test {
+
 namespace {
 
 using dasam::Bindung;
@@ -269,3 +271,5 @@ TEST(Augen, PunkteJenseits16Bit) {
 }
 
 }  // namespace
+
+}  // namespace dasam_augen_test

@@ -8,6 +8,8 @@
 #include "kit/anzug.hpp"
 #include "kit/hud.hpp"
 
+namespace dasam_eingaben_test {
+
 namespace {
 
 using kit::Bytes;
@@ -182,3 +184,5 @@ TEST(Hautplan, NutzbarUndLeuchten) {
 }
 
 }  // namespace
+
+}  // namespace dasam_eingaben_test

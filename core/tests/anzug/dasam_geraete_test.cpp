@@ -10,6 +10,8 @@
 #include "kit/anzug.hpp"
 #include "kit/umgebung.hpp"
 
+namespace dasam_geraete_test {
+
 namespace {
 
 using dasam::Bindung;
@@ -353,3 +355,5 @@ TEST(Geraete, SteifeTeileVomKiefer) {
 }
 
 }  // namespace
+
+}  // namespace dasam_geraete_test

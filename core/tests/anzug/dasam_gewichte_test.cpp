@@ -12,6 +12,8 @@
 #include "kit/umgebung.hpp"
 #include "kit/wuerfelsuche.hpp"
 
+namespace dasam_gewichte_test {
+
 namespace {
 
 using dasam::Bindung;
@@ -392,3 +394,5 @@ TEST(Kopfnaehe, MedianJeKnochen) {
 }
 
 }  // namespace
+
+}  // namespace dasam_gewichte_test

@@ -4,6 +4,8 @@
 #include "anzug/dasam_schritte.hpp"
 #include "kit/anzug.hpp"
 
+namespace dasam_halsanteil_test {
+
 namespace {
 
 using dasam::Bindung;
@@ -170,3 +172,5 @@ TEST(Schritte, KragenBisGesicht) {
 }
 
 }  // namespace
+
+}  // namespace dasam_halsanteil_test

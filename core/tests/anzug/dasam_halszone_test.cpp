@@ -9,6 +9,8 @@
 #include "anzug/dasam_schritte.hpp"
 #include "kit/anzug.hpp"
 
+namespace dasam_halszone_test {
+
 namespace {
 
 using dasam::Bindung;
@@ -239,3 +241,5 @@ TEST(Schritte, SaumBisHalszone) {
 }
 
 }  // namespace
+
+}  // namespace dasam_halszone_test

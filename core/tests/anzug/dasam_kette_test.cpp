@@ -9,6 +9,8 @@
 #include "kit/anzug.hpp"
 #include "kit/umgebung.hpp"
 
+namespace dasam_kette_test {
+
 namespace {
 
 using dasam::Bindung;
@@ -198,3 +200,5 @@ TEST(Schritte, BisZurKopfkette) {
 }
 
 }  // namespace
+
+}  // namespace dasam_kette_test

@@ -10,6 +10,8 @@
 #include "kit/anzug.hpp"
 #include "kit/umgebung.hpp"
 
+namespace dasam_kiefer_test {
+
 namespace {
 
 using dasam::Bindung;
@@ -285,3 +287,5 @@ TEST(KieferUndMund, JedeBauartRechnetGleich) {
 }
 
 }  // namespace
+
+}  // namespace dasam_kiefer_test

@@ -8,6 +8,8 @@
 #include "kit/anzug.hpp"
 #include "kit/umgebung.hpp"
 
+namespace dasam_kragen_test {
+
 namespace {
 
 using dasam::Bindung;
@@ -170,3 +172,5 @@ TEST(Kopfschale, StarrerHelm) {
 }
 
 }  // namespace
+
+}  // namespace dasam_kragen_test

@@ -8,6 +8,8 @@
 #include "anzug/dasam_schritte.hpp"
 #include "kit/anzug.hpp"
 
+namespace dasam_leuchten_test {
+
 namespace {
 
 using dasam::UvKasten;
@@ -144,3 +146,5 @@ TEST(Schritte, AbschnitteBisLeuchtfleck) {
 }
 
 }  // namespace
+
+}  // namespace dasam_leuchten_test

@@ -8,6 +8,8 @@
 #include "kit/anzug.hpp"
 #include "kit/umgebung.hpp"
 
+namespace dasam_naht_test {
+
 namespace {
 
 using dasam::Bindung;
@@ -159,3 +161,5 @@ TEST(Naht, GemeinsameBindung) {
 }
 
 }  // namespace
+
+}  // namespace dasam_naht_test

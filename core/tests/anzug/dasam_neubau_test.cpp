@@ -14,6 +14,8 @@
 #include "kit/anzug.hpp"
 #include "kit/umgebung.hpp"
 
+namespace dasam_neubau_test {
+
 namespace {
 
 using dasam::Bindung;
@@ -491,3 +493,5 @@ TEST(Verpflanzen, LeereOderFalscheHaut) {
 }
 
 }  // namespace
+
+}  // namespace dasam_neubau_test

@@ -6,6 +6,8 @@
 #include "anzug/dasam_schritte.hpp"
 #include "kit/anzug.hpp"
 
+namespace dasam_paletten_test {
+
 namespace {
 
 using dasam::Bindung;
@@ -135,3 +137,5 @@ TEST(Paletten, VerwaistePaarhaelften) {
 }
 
 }  // namespace
+
+}  // namespace dasam_paletten_test

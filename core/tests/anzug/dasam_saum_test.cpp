@@ -8,6 +8,8 @@
 #include "kit/anzug.hpp"
 #include "kit/umgebung.hpp"
 
+namespace dasam_saum_test {
+
 namespace {
 
 using dasam::Bindung;
@@ -161,3 +163,5 @@ TEST(Saum, KetteAngleichen) {
 }
 
 }  // namespace
+
+}  // namespace dasam_saum_test

@@ -8,6 +8,8 @@
 #include "kit/anzug.hpp"
 #include "kit/umgebung.hpp"
 
+namespace dasam_stueck_test {
+
 namespace {
 
 using dasam::Anteile;
@@ -160,3 +162,5 @@ TEST(Holster, Versatz) {
 }
 
 }  // namespace
+
+}  // namespace dasam_stueck_test

@@ -9,6 +9,8 @@
 
 #include "basis/bytes.hpp"
 
+namespace bytes_test {
+
 namespace {
 
 TEST(Bytes, WorteInDerByteReihenfolge) {
@@ -41,3 +43,5 @@ TEST(Bytes, UeberDasEndeNichts) {
 }
 
 }  // namespace
+
+}  // namespace bytes_test

@@ -6,6 +6,8 @@
 
 #include "kit/bytes.hpp"
 
+namespace datei_test {
+
 using datei::Art;
 using datei::IoFehler;
 namespace fs = std::filesystem;
@@ -236,3 +238,5 @@ TEST(Umgebung, ProgrammUndArbeitsordner) {
 }
 
 }  // namespace
+
+}  // namespace datei_test

@@ -4,6 +4,8 @@
 
 #include "kit/bytes.hpp"
 
+namespace reader_test {
+
 using reader::LeseFehler;
 using reader::Leser;
 
@@ -108,3 +110,5 @@ TEST(LeseFehler, AnzeigeUndDebugForm) {
 }
 
 }  // namespace
+
+}  // namespace reader_test

@@ -7,6 +7,8 @@
 
 #include "kit/umgebung.hpp"
 
+namespace schalter_test {
+
 namespace {
 
 TEST(Schalter, TextNurWennGesetztUndGueltig) {
@@ -111,3 +113,5 @@ TEST(Schalter, KommazahlenStueckFuerStueck) {
 }
 
 }  // namespace
+
+}  // namespace schalter_test

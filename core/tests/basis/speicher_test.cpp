@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+namespace speicher_test {
+
 namespace {
 
 TEST(Spitzenspeicher, WaechstMitEinerGrossenAnforderung) {
@@ -21,3 +23,5 @@ TEST(Spitzenspeicher, WaechstMitEinerGrossenAnforderung) {
 }
 
 }  // namespace
+
+}  // namespace speicher_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace text_test {
+
 namespace {
 
 TEST(Text, GleitzahlenWieDieMeldungenSieZeigen) {
@@ -70,3 +72,5 @@ TEST(Text, Utf8TextNenntDasErsteFalscheByte) {
 }
 
 }  // namespace
+
+}  // namespace text_test

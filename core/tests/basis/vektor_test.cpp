@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace vektor_test {
+
 namespace {
 
 std::int64_t ulp_abstand(float a, float b) {
@@ -82,3 +84,5 @@ TEST(Trigonometrie, SonderwerteUndFesteBits) {
 }
 
 }  // namespace
+
+}  // namespace vektor_test

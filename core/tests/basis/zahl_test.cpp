@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace zahl_test {
+
 namespace {
 
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
@@ -62,3 +64,5 @@ TEST(Zahl, ByteRundungWieDieAllgemeine) {
 }
 
 }  // namespace
+
+}  // namespace zahl_test

@@ -23,6 +23,8 @@
 #include "kit/waffenmeshes.hpp"
 #include "kit/waffenpaket.hpp"
 
+namespace an_ort_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -586,3 +588,5 @@ TEST(EinbauenKomplettMit, StufeEinsGehtAnOrtNurWennDasPaketPasst) {
 }
 
 }  // namespace
+
+}  // namespace an_ort_test

@@ -12,6 +12,8 @@
 #include "kit/paket.hpp"
 #include "kit/waffenpaket.hpp"
 
+namespace anwenden_test {
+
 using einbau::Waffenauftrag;
 using staticmesh::StaticMesh;
 
@@ -231,3 +233,5 @@ TEST(MarkenRichten, LaesstFalscheMarkeStehen) {
 }
 
 }  // namespace
+
+}  // namespace anwenden_test

@@ -13,6 +13,8 @@
 #include "kit/container.hpp"
 #include "kit/spiel.hpp"
 
+namespace aufraeumen_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -212,3 +214,5 @@ TEST(EintragAusContainer, GroesseHinterDemDateiendeWirdNichtAngelegt) {
 }
 
 }  // namespace
+
+}  // namespace aufraeumen_test

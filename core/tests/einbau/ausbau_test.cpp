@@ -7,6 +7,8 @@
 #include "kit/container.hpp"
 #include "kit/spiel.hpp"
 
+namespace ausbau_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -221,3 +223,5 @@ TEST(Ausbauen, LoseDateiDieNichtGehtHaeltAn) {
 }
 
 }  // namespace
+
+}  // namespace ausbau_test

@@ -6,6 +6,8 @@
 
 #include "einbau/baustellen.hpp"
 
+namespace baustellen_test {
+
 namespace {
 
 using einbau::Baustellen;
@@ -47,3 +49,5 @@ TEST(Baustellen, EinzelneGliederLassenSichErsetzen) {
 }
 
 }  // namespace
+
+}  // namespace baustellen_test

@@ -14,6 +14,8 @@
 #include "kit/einbau_spiel.hpp"
 #include "kit/spiel.hpp"
 
+namespace brillenmodell_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,3 +72,5 @@ TEST(Einbau, BrillenmodellDurchDieNaht) {
 }
 
 }  // namespace
+
+}  // namespace brillenmodell_test

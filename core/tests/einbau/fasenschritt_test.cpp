@@ -13,6 +13,8 @@
 #include "kit/spiel.hpp"
 #include "kit/waffenpaket.hpp"
 
+namespace fasenschritt_test {
+
 namespace {
 
 using einbau::Baustellen;
@@ -118,3 +120,5 @@ TEST(Fasenschritt, StufeZweiMitDenEchtenBauernRichtigBeleuchtet) {
 }
 
 }  // namespace
+
+}  // namespace fasenschritt_test

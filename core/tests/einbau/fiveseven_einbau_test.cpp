@@ -10,6 +10,8 @@
 #include "kit/spiel.hpp"
 #include "waffen/fiveseven.hpp"
 
+namespace fiveseven_einbau_test {
+
 using fiveseven::Fassung;
 using staticmesh::StaticMesh;
 using vektor::V3;
@@ -70,3 +72,5 @@ TEST(FiveSevenEinbau, StufeVierUndZurueck) {
 }
 
 }  // namespace
+
+}  // namespace fiveseven_einbau_test

@@ -3,6 +3,8 @@
 #include "einbau/hud.hpp"
 #include "kit/bytes.hpp"
 
+namespace hud_sicherung_test {
+
 namespace {
 
 using einbau::Eintrag;
@@ -71,3 +73,5 @@ TEST(HudSicherung, RiesigeAnzahlReserviertNichts) {
 }
 
 }  // namespace
+
+}  // namespace hud_sicherung_test

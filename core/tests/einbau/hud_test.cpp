@@ -11,6 +11,8 @@
 #include "kit/bytes.hpp"
 #include "kit/hud.hpp"
 
+namespace hud_test {
+
 namespace {
 
 using einbau::Eintrag;
@@ -352,3 +354,5 @@ TEST(Ersatz, LesefehlerDesContainersInDebugForm) {
 }
 
 }  // namespace
+
+}  // namespace hud_test

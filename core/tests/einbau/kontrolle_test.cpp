@@ -12,6 +12,8 @@
 #include "kit/paket.hpp"
 #include "kit/skelett.hpp"
 
+namespace kontrolle_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -230,3 +232,5 @@ TEST(Nachkontrolle, UnlesbarerContainer) {
 }
 
 }  // namespace
+
+}  // namespace kontrolle_test

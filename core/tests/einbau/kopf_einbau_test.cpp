@@ -20,6 +20,8 @@
 #include "kit/spiel.hpp"
 #include "kopf/samkopf.hpp"
 
+namespace kopf_einbau_test {
+
 namespace {
 
 using kit::Bytes;
@@ -158,3 +160,5 @@ TEST(KopfEinbau, DaBrilleUndZurueck) {
 }
 
 }  // namespace
+
+}  // namespace kopf_einbau_test

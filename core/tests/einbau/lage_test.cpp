@@ -6,6 +6,8 @@
 #include "kit/bytes.hpp"
 #include "kit/spiel.hpp"
 
+namespace lage_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -194,3 +196,5 @@ TEST(Pfadtext, Utf8AufJedemSystem) {
 }
 
 }  // namespace
+
+}  // namespace lage_test

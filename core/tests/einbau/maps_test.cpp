@@ -10,6 +10,8 @@
 #include "kit/bytes.hpp"
 #include "kit/hud.hpp"
 
+namespace maps_test {
+
 namespace {
 
 using einbau::Eintrag;
@@ -137,3 +139,5 @@ TEST(Ersatz, FehlerBeendenDenSchritt) {
 }
 
 }  // namespace
+
+}  // namespace maps_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace nummer_test {
+
 namespace {
 
 TEST(Nummer, SchneidetEinNachgestelltesNullAb) {
@@ -12,3 +14,5 @@ TEST(Nummer, SchneidetEinNachgestelltesNullAb) {
 }
 
 }  // namespace
+
+}  // namespace nummer_test

@@ -17,6 +17,8 @@
 #include "kit/hud.hpp"
 #include "kit/spiel.hpp"
 
+namespace passes_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -632,3 +634,5 @@ TEST(Einbau, PistoleStufe4UndGewehrStufe5) {
 }
 
 }  // namespace
+
+}  // namespace passes_test

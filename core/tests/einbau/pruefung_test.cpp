@@ -21,6 +21,8 @@ void PrintTo(const Befund& b, std::ostream* os) {
 }
 }  // namespace pruefung
 
+namespace pruefung_test {
+
 namespace {
 
 constexpr const char* kName = "Ingredients_Obj.usx";
@@ -223,3 +225,5 @@ TEST(Zusammenfassung, ZaehltFehlerUndWarnungen) {
 }
 
 }  // namespace
+
+}  // namespace pruefung_test

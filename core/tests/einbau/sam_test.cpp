@@ -21,6 +21,8 @@
 #include "kit/sam.hpp"
 #include "kit/spiel.hpp"
 
+namespace sam_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -588,3 +590,5 @@ TEST(SamPass, EchteEingabenBisZuDenBlaettern) {
 }
 
 }  // namespace
+
+}  // namespace sam_test

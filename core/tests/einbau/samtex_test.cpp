@@ -16,6 +16,8 @@
 #include "kit/sam.hpp"
 #include "kit/textur.hpp"
 
+namespace samtex_test {
+
 namespace {
 
 using bild::Bild;
@@ -434,3 +436,5 @@ TEST(BrillenBlaetter, Fehler) {
 }
 
 }  // namespace
+
+}  // namespace samtex_test

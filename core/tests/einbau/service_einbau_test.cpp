@@ -12,6 +12,8 @@
 #include "kit/spiel.hpp"
 #include "waffen/service.hpp"
 
+namespace service_einbau_test {
+
 using staticmesh::StaticMesh;
 
 namespace {
@@ -83,3 +85,5 @@ TEST(ServiceEinbau, StufeDreiUndZurueck) {
 }
 
 }  // namespace
+
+}  // namespace service_einbau_test

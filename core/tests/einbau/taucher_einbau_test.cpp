@@ -18,6 +18,8 @@
 #include "kit/spiel.hpp"
 #include "kit/taucher.hpp"
 
+namespace taucher_einbau_test {
+
 namespace {
 
 using kit::Bytes;
@@ -142,3 +144,5 @@ TEST(TaucherEinbau, SamBImSwatAnzugLiestSichUndGehtZurueck) {
 }
 
 }  // namespace
+
+}  // namespace taucher_einbau_test

@@ -6,6 +6,8 @@
 #include "kit/container.hpp"
 #include "kit/spiel.hpp"
 
+namespace tausch_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -244,3 +246,5 @@ TEST(InhalteGleich, StueckweiseBisZumLetztenByte) {
 }
 
 }  // namespace
+
+}  // namespace tausch_test

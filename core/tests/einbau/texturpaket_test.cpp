@@ -24,6 +24,8 @@
 #include "kit/spiel.hpp"
 #include "kit/waffentexturen.hpp"
 
+namespace texturpaket_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -598,3 +600,5 @@ TEST(Texturpass, FalscheBlaetterAendernNichts) {
 }
 
 }  // namespace
+
+}  // namespace texturpaket_test

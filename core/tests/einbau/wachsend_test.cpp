@@ -13,6 +13,8 @@
 #include "kit/waffenmeshes.hpp"
 #include "kit/waffenpaket.hpp"
 
+namespace wachsend_test {
+
 using einbau::Baustellen;
 using einbau::Wunsch;
 using staticmesh::StaticMesh;
@@ -617,3 +619,5 @@ TEST(Dateiquelle, ErsterGleichnamigerEintrag) {
 }
 
 }  // namespace
+
+}  // namespace wachsend_test

@@ -2,6 +2,8 @@
 
 #include "einbau/einbau.hpp"
 
+namespace wunsch_test {
+
 namespace {
 
 using einbau::Tauchanzug;
@@ -102,3 +104,5 @@ TEST(Tauch, Anzuege) {
 }
 
 }  // namespace
+
+}  // namespace wunsch_test

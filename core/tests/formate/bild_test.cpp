@@ -8,6 +8,8 @@
 
 #include "kit/bilder.hpp"
 
+namespace bild_test {
+
 using bild::Bild;
 using bild::Pixel;
 using bild::UvDreieck;
@@ -194,3 +196,5 @@ TEST(Helligkeit, NichtEndlicheUndRiesigeKoordinaten) {
 }
 
 }  // namespace
+
+}  // namespace bild_test

@@ -6,6 +6,8 @@
 #include "kit/bilder.hpp"
 #include "kit/png.hpp"
 
+namespace dagent_blatt_test {
+
 using bild::Bild;
 using bild::Pixel;
 
@@ -189,3 +191,5 @@ TEST(Fuellen, Randfaelle) {
 }
 
 }  // namespace
+
+}  // namespace dagent_blatt_test

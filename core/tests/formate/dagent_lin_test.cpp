@@ -9,6 +9,8 @@
 #include "kit/dagent.hpp"
 #include "kit/paket.hpp"
 
+namespace dagent_lin_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -213,3 +215,5 @@ TEST_F(WunschFuellen, Fehler) {
 }
 
 }  // namespace
+
+}  // namespace dagent_lin_test

@@ -8,6 +8,8 @@
 #include "kit/paket.hpp"
 #include "kit/props.hpp"
 
+namespace dagent_teil_test {
+
 using dagent::Teil;
 
 namespace {
@@ -229,3 +231,5 @@ TEST(CtMaterial, NurGanzeNamenInGenauerSchreibung) {
 }
 
 }  // namespace
+
+}  // namespace dagent_teil_test

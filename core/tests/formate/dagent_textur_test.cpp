@@ -12,6 +12,8 @@
 #include "kit/props.hpp"
 #include "kit/textur.hpp"
 
+namespace dagent_textur_test {
+
 using bild::Bild;
 using bild::Pixel;
 
@@ -247,3 +249,5 @@ TEST(BrilleBlaetter, Fehler) {
 }
 
 }  // namespace
+
+}  // namespace dagent_textur_test

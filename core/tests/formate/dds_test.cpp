@@ -4,6 +4,8 @@
 
 #include "kit/bytes.hpp"
 
+namespace dds_test {
+
 namespace {
 
 using textur::Format;
@@ -239,3 +241,5 @@ TEST(DdsSchreibeWie, OhneVorlageNeuerKopf) {
 }
 
 }  // namespace
+
+}  // namespace dds_test

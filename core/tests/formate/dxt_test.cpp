@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+namespace dxt_test {
+
 namespace {
 
 using Acht = std::vector<std::uint8_t>;
@@ -136,3 +138,5 @@ TEST(Alphablock, InterpoliertLesenBeideTabellen) {
 }
 
 }  // namespace
+
+}  // namespace dxt_test

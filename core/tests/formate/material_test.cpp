@@ -8,6 +8,8 @@
 #include "kit/paket.hpp"
 #include "kit/props.hpp"
 
+namespace material_test {
+
 using material::Kanaele;
 using material::Verweis;
 
@@ -139,3 +141,5 @@ TEST(Kanaele, UnlesbaresGibtNichts) {
 }
 
 }  // namespace
+
+}  // namespace material_test

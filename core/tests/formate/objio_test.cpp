@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace objio_test {
+
 using objio::Dreieck;
 using objio::KEINE_UV;
 
@@ -135,3 +137,5 @@ TEST(Obj, FehlerTexte) {
 }
 
 }  // namespace
+
+}  // namespace objio_test

@@ -28,6 +28,8 @@ using bild::Pixel;
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=1024"; }
 #endif
 
+namespace pngweg_test {
+
 namespace {
 
 kit::Bytes mit_signatur(std::initializer_list<kit::Bytes> chunks) {
@@ -526,3 +528,5 @@ TEST(PngLesen, AusDatei) {
 }
 
 }  // namespace
+
+}  // namespace pngweg_test

@@ -5,6 +5,8 @@
 #include "basis/text.hpp"
 #include "kit/props.hpp"
 
+namespace props_test {
+
 using reader::LeseFehler;
 
 namespace {
@@ -262,3 +264,5 @@ TEST(Ersetzen, Fehler) {
 }
 
 }  // namespace
+
+}  // namespace props_test

@@ -8,6 +8,8 @@
 #include "kit/bytes.hpp"
 #include "kit/mesh.hpp"
 
+namespace rest_test {
+
 namespace {
 
 constexpr std::uint32_t kBasis = 0x4000;
@@ -220,3 +222,5 @@ TEST(Restblock, Dreiecksnummern) {
 }
 
 }  // namespace
+
+}  // namespace rest_test

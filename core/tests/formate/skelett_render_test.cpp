@@ -8,6 +8,8 @@
 #include "kit/bytes.hpp"
 #include "kit/skelett.hpp"
 
+namespace skelett_render_test {
+
 using skelett::Abschnitt;
 using skelett::RenderVertex;
 
@@ -435,3 +437,5 @@ TEST(BandDreiecke, FensterParitaetUndEnde) {
 }
 
 }  // namespace
+
+}  // namespace skelett_render_test

@@ -11,6 +11,8 @@
 #include "kit/props.hpp"
 #include "kit/skelett.hpp"
 
+namespace skelett_test {
+
 using skelett::SkelettFehler;
 
 namespace {
@@ -391,3 +393,5 @@ TEST(Knochen, WeltlagenVerketten) {
 }
 
 }  // namespace
+
+}  // namespace skelett_test

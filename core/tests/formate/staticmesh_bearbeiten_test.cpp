@@ -10,6 +10,8 @@
 #include "kit/bytes.hpp"
 #include "kit/mesh.hpp"
 
+namespace staticmesh_bearbeiten_test {
+
 using staticmesh::MeshFehler;
 using staticmesh::StaticMesh;
 using staticmesh::Vertex;
@@ -524,3 +526,5 @@ TEST(Kollision, GueltigUndPruefen) {
 }
 
 }  // namespace
+
+}  // namespace staticmesh_bearbeiten_test

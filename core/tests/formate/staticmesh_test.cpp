@@ -9,6 +9,8 @@
 #include "kit/bytes.hpp"
 #include "kit/mesh.hpp"
 
+namespace staticmesh_test {
+
 using staticmesh::MeshFehler;
 using staticmesh::StaticMesh;
 using staticmesh::Vertex;
@@ -258,3 +260,5 @@ TEST(MeshFehler, AnzeigeUndDebug) {
 }
 
 }  // namespace
+
+}  // namespace staticmesh_test

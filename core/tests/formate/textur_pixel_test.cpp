@@ -5,6 +5,8 @@
 #include "formate/textur.hpp"
 #include "kit/bytes.hpp"
 
+namespace textur_pixel_test {
+
 namespace {
 
 using textur::Format;
@@ -217,3 +219,5 @@ TEST(AusBild, Zweierpotenzen) {
 }
 
 }  // namespace
+
+}  // namespace textur_pixel_test

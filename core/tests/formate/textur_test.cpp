@@ -12,6 +12,8 @@
 #include "kit/props.hpp"
 #include "kit/textur.hpp"
 
+namespace textur_test {
+
 namespace {
 
 using kit::Bytes;
@@ -389,3 +391,5 @@ TEST(Palette, VonTexturOderNichts) {
 }
 
 }  // namespace
+
+}  // namespace textur_test

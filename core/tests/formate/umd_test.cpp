@@ -8,6 +8,8 @@
 #include "kit/bytes.hpp"
 #include "kit/container.hpp"
 
+namespace umd_test {
+
 using umd::UmdContainer;
 using umd::UmdFehler;
 namespace fs = std::filesystem;
@@ -392,3 +394,5 @@ TEST(Verstecke, VerweigertUndSchreibtNichts) {
 }
 
 }  // namespace
+
+}  // namespace umd_test

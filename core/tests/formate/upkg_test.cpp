@@ -15,6 +15,8 @@ namespace upkg {
 void PrintTo(const PaketFehler& f, std::ostream* os) { *os << f.debug(); }
 }  // namespace upkg
 
+namespace upkg_test {
+
 namespace {
 
 PaketFehler ende(std::uint32_t o, std::uint32_t b, std::uint32_t h) { return LeseFehler{LeseFehler::Ende{o, b, h}}; }
@@ -580,3 +582,5 @@ TEST(Anbau, Fehler) {
 }
 
 }  // namespace
+
+}  // namespace upkg_test

@@ -10,6 +10,8 @@
 #include "geometrie/brille.hpp"
 #include "kit/netz.hpp"
 
+namespace brille_optik_test {
+
 namespace {
 
 using vektor::V3;
@@ -677,3 +679,5 @@ TEST(Formen, RundeQuerschnitte) {
 }
 
 }  // namespace
+
+}  // namespace brille_optik_test

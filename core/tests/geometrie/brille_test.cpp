@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brille_test {
+
 namespace {
 
 TEST(Netz, EckpunkteFolgenDenEcken) {
@@ -17,3 +19,5 @@ TEST(Netz, EckpunkteFolgenDenEcken) {
 }
 
 }  // namespace
+
+}  // namespace brille_test

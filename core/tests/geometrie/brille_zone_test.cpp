@@ -8,6 +8,8 @@
 #include "geometrie/brille.hpp"
 #include "kit/netz.hpp"
 
+namespace brille_zone_test {
+
 namespace {
 
 using brille::Netz;
@@ -267,3 +269,5 @@ TEST(Zonenteilung, NahtBekommtEinenPunktUndZweiEcken) {
 }
 
 }  // namespace
+
+}  // namespace brille_zone_test

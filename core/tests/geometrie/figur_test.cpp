@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace figur_test {
+
 namespace {
 
 using vektor::V3;
@@ -111,3 +113,5 @@ TEST(Athletisch, SpiegelStaerkeUndGleicheBits) {
 }
 
 }  // namespace
+
+}  // namespace figur_test

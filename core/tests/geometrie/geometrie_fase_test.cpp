@@ -16,6 +16,8 @@
 #include "kit/koerper.hpp"
 #include "kit/mesh.hpp"
 
+namespace geometrie_fase_test {
+
 namespace {
 
 using geometrie::Fasenanalyse;
@@ -497,3 +499,5 @@ TEST(FaseMitTabu, UeberDieIndexgrenzeAbgelehnt) {
 }
 
 }  // namespace
+
+}  // namespace geometrie_fase_test

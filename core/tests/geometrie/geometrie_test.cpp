@@ -11,6 +11,8 @@
 #include "formate/rest.hpp"
 #include "kit/mesh.hpp"
 
+namespace geometrie_test {
+
 namespace {
 
 using geometrie::Ringe;
@@ -328,3 +330,5 @@ TEST(Anbau, JedeBauartRechnetGleich) {
 }
 
 }  // namespace
+
+}  // namespace geometrie_test

@@ -27,6 +27,8 @@ void PrintTo(const Bericht& b, std::ostream* o) {
 }
 }  // namespace kantenfase
 
+namespace kantenfase_test {
+
 namespace {
 
 using kantenfase::Bericht;
@@ -368,3 +370,5 @@ TEST(Fasendebug, RissWirdBeschrieben) {
 }
 
 }  // namespace
+
+}  // namespace kantenfase_test

@@ -7,6 +7,8 @@
 #include "geometrie/geometrie.hpp"
 #include "geometrie/naechstes.hpp"
 
+namespace naechstes_test {
+
 namespace {
 
 using V3 = vektor::V3;
@@ -78,3 +80,5 @@ TEST(Naechstes, WieDieDurchsuchung) {
 }
 
 }  // namespace
+
+}  // namespace naechstes_test

@@ -11,6 +11,8 @@
 #include "basis/vektor.hpp"
 #include "kit/mesh.hpp"
 
+namespace naehe_test {
+
 namespace {
 
 using naehe::Abstand;
@@ -250,3 +252,5 @@ TEST(Flaeche, JedeBauartRechnetGleich) {
 }
 
 }  // namespace
+
+}  // namespace naehe_test

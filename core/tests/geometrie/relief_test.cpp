@@ -12,6 +12,8 @@
 
 #include "basis/zahl.hpp"
 
+namespace relief_test {
+
 namespace {
 
 using relief::Hoehenkarte;
@@ -255,3 +257,5 @@ TEST(AusNormalkarte, GleicheBitsJeBauart) {
 }
 
 }  // namespace
+
+}  // namespace relief_test

@@ -14,6 +14,8 @@
 #include "kit/brillenmodell.hpp"
 #include "kit/umgebung.hpp"
 
+namespace rohre_test {
+
 namespace {
 
 using rohre::Dreieck;
@@ -514,3 +516,5 @@ TEST(Vorlage, WandanteilZwischenNullUndEins) {
 }
 
 }  // namespace
+
+}  // namespace rohre_test

@@ -14,6 +14,8 @@
 #include "kit/kopfrohr.hpp"
 #include "kit/umgebung.hpp"
 
+namespace rohre_umbau_test {
+
 namespace {
 
 using vektor::V3;
@@ -441,3 +443,5 @@ TEST(Umbau, KetteVomBrillenmodell) {
 }
 
 }  // namespace
+
+}  // namespace rohre_umbau_test

@@ -9,7 +9,7 @@ namespace kit {
 
 namespace {
 
-class Obj {
+class Modelltext {
 public:
     // The OBJ number (1-based) of the new point.
     std::uint32_t punkt(float x, float y, float z) {
@@ -28,7 +28,7 @@ private:
     std::uint32_t punkte_ = 0;
 };
 
-std::vector<std::uint32_t> kreis(Obj& obj, const Brillenrohr& r, float radius, std::uint32_t n, float y) {
+std::vector<std::uint32_t> kreis(Modelltext& obj, const Brillenrohr& r, float radius, std::uint32_t n, float y) {
     std::vector<std::uint32_t> ring;
     for (std::uint32_t i = 0; i < n; ++i) {
         // Half a segment on, so no point lies on a multiple of a sixteenth turn.
@@ -38,7 +38,7 @@ std::vector<std::uint32_t> kreis(Obj& obj, const Brillenrohr& r, float radius, s
     return ring;
 }
 
-void rohr(Obj& obj, const Brillenrohr& r) {
+void rohr(Modelltext& obj, const Brillenrohr& r) {
     std::vector<std::vector<std::uint32_t>> ringe;
     for (std::uint32_t k = 0; k < r.ringe; ++k) {
         const float y = r.ringe == 1 ? 0.0f : static_cast<float>(k) / static_cast<float>(r.ringe - 1);
@@ -71,7 +71,7 @@ void rohr(Obj& obj, const Brillenrohr& r) {
 }
 
 // A face of the housing as a grid of quads: `ecke` + s·a + t·b.
-void gitter(Obj& obj, std::array<float, 3> ecke, std::array<float, 3> a, std::array<float, 3> b, std::uint32_t na,
+void gitter(Modelltext& obj, std::array<float, 3> ecke, std::array<float, 3> a, std::array<float, 3> b, std::uint32_t na,
             std::uint32_t nb) {
     std::vector<std::uint32_t> p;
     for (std::uint32_t t = 0; t <= nb; ++t) {
@@ -90,7 +90,7 @@ void gitter(Obj& obj, std::array<float, 3> ecke, std::array<float, 3> a, std::ar
     }
 }
 
-void gehaeuse(Obj& obj) {
+void gehaeuse(Modelltext& obj) {
     // Front and back plain quads (no ring of their own), sides in a grid.
     gitter(obj, {-1.3f, 1.0f, -0.5f}, {2.6f, 0, 0}, {0, 0, 1.0f}, 1, 1);
     gitter(obj, {-1.3f, 1.6f, -0.5f}, {0, 0, 1.0f}, {2.6f, 0, 0}, 1, 1);
@@ -101,7 +101,7 @@ void gehaeuse(Obj& obj) {
 }
 
 // Loose triangles in a row along x, away from everything else.
-void lose(Obj& obj, std::uint32_t anzahl, float y, bool flach) {
+void lose(Modelltext& obj, std::uint32_t anzahl, float y, bool flach) {
     for (std::uint32_t i = 0; i < anzahl; ++i) {
         const float x = 3.0f + 0.05f * static_cast<float>(i);
         const auto a = obj.punkt(x, y, 0);
@@ -121,7 +121,7 @@ Brillenmodell brillenmodell() {
 }
 
 std::string brillen_obj(const Brillenmodell& modell) {
-    Obj obj;
+    Modelltext obj;
     for (const auto& r : modell.rohre) rohr(obj, r);
     if (modell.gehaeuse) gehaeuse(obj);
     lose(obj, modell.vorne, 0.0f, false);

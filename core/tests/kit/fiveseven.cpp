@@ -50,9 +50,9 @@ std::string kasten(const Obj::P& min, const Obj::P& max, bool crlf = false) {
     return o.text(crlf);
 }
 
-constexpr std::array<const char*, 4> kSaetze{"FiveSeven", "beamshot", "bullets", "suppressor"};
-constexpr std::array<const char*, 5> kArten{"albedo", "AO", "normal", "metallic", "roughness"};
-constexpr std::array<std::uint32_t, 4> kKanten{256, 128, 256, 256};
+constexpr std::array<const char*, 4> kFiveSevenSaetze{"FiveSeven", "beamshot", "bullets", "suppressor"};
+constexpr std::array<const char*, 5> kFiveSevenArten{"albedo", "AO", "normal", "metallic", "roughness"};
+constexpr std::array<std::uint32_t, 4> kFiveSevenKanten{256, 128, 256, 256};
 
 }  // namespace
 
@@ -68,13 +68,13 @@ einbau::Buendel fiveseven_gruppe() {
     for (std::size_t i = 0; i < modelle.size(); ++i) {
         e.push_back({fmt::format("model_{}.obj", i), Bytes(modelle[i].begin(), modelle[i].end())});
     }
-    for (std::size_t s = 0; s < kSaetze.size(); ++s) {
-        for (std::size_t a = 0; a < kArten.size(); ++a) {
+    for (std::size_t s = 0; s < kFiveSevenSaetze.size(); ++s) {
+        for (std::size_t a = 0; a < kFiveSevenArten.size(); ++a) {
             if (s == 2 && a == 1) continue;  // bullets without AO
             // FiveSeven's albedo is the one picture larger than a quarter of
             // a 512 atlas.
-            const std::uint32_t kante = s == 0 && a == 0 ? 512 : kKanten[s];
-            e.push_back({fmt::format("{}_{}.png", kSaetze[s], kArten[a]),
+            const std::uint32_t kante = s == 0 && a == 0 ? 512 : kFiveSevenKanten[s];
+            e.push_back({fmt::format("{}_{}.png", kFiveSevenSaetze[s], kFiveSevenArten[a]),
                          png_flaeche(kante, kante, FIVESEVEN_FARBEN[s][a])});
         }
     }

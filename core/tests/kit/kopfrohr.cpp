@@ -8,11 +8,11 @@ namespace {
 
 using vektor::V3;
 
-constexpr float kVoll = 6.2831855f;
+constexpr float kRunde = 6.2831855f;
 
 V3 normiert(const V3& v) { return vektor::durch(v, vektor::laenge(v)); }
 
-float winkel(std::uint32_t i, std::uint32_t n) { return kVoll * static_cast<float>(i) / static_cast<float>(n); }
+float winkel(std::uint32_t i, std::uint32_t n) { return kRunde * static_cast<float>(i) / static_cast<float>(n); }
 
 }  // namespace
 

@@ -11,6 +11,8 @@
 #include "kit/kopf.hpp"
 #include "kopf/samkopf.hpp"
 
+namespace samkopf_abschnitte_test {
+
 namespace {
 
 TEST(Brillenabschnitte, Namen) {
@@ -122,3 +124,5 @@ TEST(Brillenabschnitte, HatBrilleOhneLesbaresNetz) {
 }
 
 }  // namespace
+
+}  // namespace samkopf_abschnitte_test

@@ -18,6 +18,8 @@
 #include "kit/umgebung.hpp"
 #include "kopf/samkopf.hpp"
 
+namespace samkopf_baue_test {
+
 namespace {
 
 using samkopf::Dreieck16;
@@ -517,3 +519,5 @@ TEST(Baue, MitRundenUndFigur) {
 }
 
 }  // namespace
+
+}  // namespace samkopf_baue_test

@@ -13,6 +13,8 @@
 #include "kit/umgebung.hpp"
 #include "kopf/samkopf.hpp"
 
+namespace samkopf_dabrille_test {
+
 namespace {
 
 using samkopf::DaGoogle;
@@ -462,3 +464,5 @@ TEST(BrilleDaEinsetzen, ProbeZeilen) {
 }
 
 }  // namespace
+
+}  // namespace samkopf_dabrille_test

@@ -9,6 +9,8 @@
 #include "kit/netz.hpp"
 #include "kopf/samkopf.hpp"
 
+namespace samkopf_optik_test {
+
 namespace {
 
 using vektor::V3;
@@ -216,3 +218,5 @@ TEST(Optiken, OhneLeuchten) {
 }
 
 }  // namespace
+
+}  // namespace samkopf_optik_test

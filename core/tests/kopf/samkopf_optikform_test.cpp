@@ -8,6 +8,8 @@
 #include "kit/netz.hpp"
 #include "kopf/samkopf.hpp"
 
+namespace samkopf_optikform_test {
+
 namespace {
 
 using vektor::V3;
@@ -200,3 +202,5 @@ TEST(Optikform, KopfBleibtNachDenRundenRund) {
 }
 
 }  // namespace
+
+}  // namespace samkopf_optikform_test

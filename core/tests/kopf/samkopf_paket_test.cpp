@@ -14,6 +14,8 @@
 #include "kit/umgebung.hpp"
 #include "kopf/samkopf.hpp"
 
+namespace samkopf_paket_test {
+
 namespace {
 
 using kit::Bytes;
@@ -484,3 +486,5 @@ TEST(Treiber, SchlusspruefungFindetJedeAenderung) {
 }
 
 }  // namespace
+
+}  // namespace samkopf_paket_test

@@ -7,6 +7,8 @@
 #include "kit/paket.hpp"
 #include "kopf/samkopf.hpp"
 
+namespace samkopf_plan_test {
+
 namespace {
 
 using V3 = vektor::V3;
@@ -155,3 +157,5 @@ TEST(BrillePlan, KitKopf) {
 }
 
 }  // namespace
+
+}  // namespace samkopf_plan_test

@@ -10,6 +10,8 @@
 #include "kit/sam.hpp"
 #include "kopf/samkopf.hpp"
 
+namespace samkopf_relief_test {
+
 namespace {
 
 using vektor::V3;
@@ -318,3 +320,5 @@ TEST(Relief, NormalkarteEinmalGelesen) {
 }
 
 }  // namespace
+
+}  // namespace samkopf_relief_test

@@ -14,6 +14,8 @@
 #include "kit/umgebung.hpp"
 #include "kopf/samkopf.hpp"
 
+namespace samkopf_runden_test {
+
 namespace {
 
 using vektor::V3;
@@ -565,3 +567,5 @@ TEST(Runden, Kopf) {
 }
 
 }  // namespace
+
+}  // namespace samkopf_runden_test

@@ -6,6 +6,8 @@
 #include "kit/kopf.hpp"
 #include "kopf/samkopf.hpp"
 
+namespace samkopf_schichten_test {
+
 namespace {
 
 using vektor::V3;
@@ -187,7 +189,9 @@ TEST(Schichten, SchubLaeuftUeberDerLueckeAus) {
     // at the rim left a step of 0.35).
     for (std::size_t k = 1; k < spalte.size(); ++k) {
         EXPECT_LE(spalte[k - 1] - spalte[k], 0.2f) << "x " << 14 + k;
-        if (14 + k > 20) EXPECT_GE(spalte[k - 1] - spalte[k], 0.0f) << "x " << 14 + k;
+        if (14 + k > 20) {
+            EXPECT_GE(spalte[k - 1] - spalte[k], 0.0f) << "x " << 14 + k;
+        }
     }
 }
 
@@ -284,3 +288,5 @@ TEST(Trennschutz, UneinigeQuellenBleiben) {
 }
 
 }  // namespace
+
+}  // namespace samkopf_schichten_test

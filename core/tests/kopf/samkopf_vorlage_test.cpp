@@ -8,6 +8,8 @@
 #include "kit/umgebung.hpp"
 #include "kopf/samkopf.hpp"
 
+namespace samkopf_vorlage_test {
+
 namespace {
 
 using vektor::V3;
@@ -186,3 +188,5 @@ TEST(Rohrvorlage, BautJedesRohrNachSeinerVorlage) {
 }
 
 }  // namespace
+
+}  // namespace samkopf_vorlage_test

@@ -9,6 +9,8 @@
 #include "kit/umgebung.hpp"
 #include "kopf/samkopf.hpp"
 
+namespace samkopf_weben_test {
+
 namespace {
 
 using samkopf::Dreieck16;
@@ -257,3 +259,5 @@ TEST(Weben, ProbezeileZaehltAnsaetzeAbbiegerUndDrehungen) {
 }
 
 }  // namespace
+
+}  // namespace samkopf_weben_test

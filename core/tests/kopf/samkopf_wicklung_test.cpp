@@ -18,6 +18,8 @@
 #include "kit/umlauf.hpp"
 #include "kopf/samkopf.hpp"
 
+namespace samkopf_wicklung_test {
+
 namespace {
 
 using kit::Bytes;
@@ -175,3 +177,5 @@ TEST(Wicklung, ReliefkopfRiemenUeberDerLuecke) {
 }
 
 }  // namespace
+
+}  // namespace samkopf_wicklung_test

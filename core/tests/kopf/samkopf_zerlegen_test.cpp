@@ -8,6 +8,8 @@
 #include "kit/umgebung.hpp"
 #include "kopf/samkopf.hpp"
 
+namespace samkopf_zerlegen_test {
+
 namespace {
 
 using samkopf::Zerlegt;
@@ -231,3 +233,5 @@ TEST(BrilleZerlegen, KitKopfMitSitzenderBrille) {
 }
 
 }  // namespace
+
+}  // namespace samkopf_zerlegen_test

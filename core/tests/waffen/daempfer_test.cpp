@@ -20,6 +20,8 @@
 #include "kit/dagent.hpp"
 #include "waffen/daempfer.hpp"
 
+namespace daempfer_test {
+
 namespace {
 
 using staticmesh::Vektor;
@@ -372,3 +374,5 @@ TEST(Daempfer, BerichtAlsZeile) {
 }
 
 }  // namespace
+
+}  // namespace daempfer_test

@@ -16,6 +16,8 @@
 #include "kit/png.hpp"
 #include "waffen/fiveseven.hpp"
 
+namespace fiveseven_test {
+
 namespace fs = std::filesystem;
 using fiveseven::Bauteile;
 using fiveseven::Fassung;
@@ -461,3 +463,5 @@ TEST(Atlas, Ablehnungen) {
 }
 
 }  // namespace
+
+}  // namespace fiveseven_test

@@ -16,6 +16,8 @@
 #include "kit/mesh.hpp"
 #include "waffen/service.hpp"
 
+namespace service_pistole_test {
+
 namespace fs = std::filesystem;
 using service::Bauteile;
 using service::Dreieck;
@@ -408,3 +410,5 @@ TEST(Atlas, Schritte) {
 }
 
 }  // namespace
+
+}  // namespace service_pistole_test

@@ -10,6 +10,8 @@
 #include "kit/obj.hpp"
 #include "waffen/service.hpp"
 
+namespace service_test {
+
 using service::Dreieck;
 using service::Ecke;
 using service::Eckindizes;
@@ -323,3 +325,5 @@ TEST(AtlasSchritte, PixelRegeln) {
 }
 
 }  // namespace
+
+}  // namespace service_test

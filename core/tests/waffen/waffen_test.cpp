@@ -19,6 +19,8 @@
 #include "kit/waffenmeshes.hpp"
 #include "waffen/waffen.hpp"
 
+namespace waffen_test {
+
 namespace {
 
 using staticmesh::StaticMesh;
@@ -796,3 +798,5 @@ TEST(Buegel, JedeBauartRechnetGleich) {
 }
 
 }  // namespace
+
+}  // namespace waffen_test
