@@ -371,10 +371,15 @@ void zeile_wandeln(const Form& f, const std::uint8_t* z, std::size_t n, std::uin
         return;
     }
     if (f.tiefe == 8 && f.farbtyp == 2 && !f.schluessel) {
-        for (std::size_t i = 0; i < n; ++i, aus += schritt) {
-            aus[0] = z[3 * i];
-            aus[1] = z[3 * i + 1];
-            aus[2] = z[3 * i + 2];
+        // Four bytes copied at once where the row has a byte behind the
+        // pixel, its alpha then set over the fourth.
+        std::size_t i = 0;
+        for (; i + 1 < n; ++i, aus += schritt) {
+            std::memcpy(aus, z + 3 * i, 4);
+            aus[3] = 255;
+        }
+        if (i < n) {
+            std::memcpy(aus, z + 3 * i, 3);
             aus[3] = 255;
         }
         return;
