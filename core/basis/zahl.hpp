@@ -3,6 +3,8 @@
 // range is undefined, and std::clamp lets NaN through.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -38,13 +40,20 @@ I gerundet(F wert) {
 // A colour or packed-vector byte: rounded half away from zero into 0..255,
 // the same as gerundet<std::uint8_t> for every float, in fewer steps
 // (pictures round millions of these).
-// Below one half (NaN included) gives 0, from 255.5 on 255; between, the sum
-// wert + 0.5 is exact or rounds within the integer below the next one, since
-// no power of two lies in (n - 0.5, n) for an integer n >= 1.
+// Without a float comparison or branch, so that a loop over a row's bytes
+// vectorises: a float comparison may trap, and GCC keeps it as a branch.
+// The bits of a non-negative float order as integers, so the clamp runs on
+// them: negatives (NaN with the sign bit included) become +0, a NaN without
+// it is cleared by the sign of 0x7F800000 - bits, and anything from 255 on
+// becomes 255. The fraction v - ganz of the clamped value is exact, and
+// doubling it is too, so its integer part is 1 exactly from one half on;
+// adding one half to v instead would round 0.49999997 up to 1.
 inline std::uint8_t byte_gerundet(float wert) {
-    if (!(wert >= 0.5f)) return 0;
-    if (wert >= 255.5f) return 255;
-    return static_cast<std::uint8_t>(static_cast<int>(wert + 0.5f));
+    std::int32_t bits = std::max(std::bit_cast<std::int32_t>(wert), 0);
+    bits &= ~((0x7F800000 - bits) >> 31);
+    const float v = std::bit_cast<float>(std::min(bits, 0x437F0000));  // 255.0f
+    const int ganz = static_cast<int>(v);
+    return static_cast<std::uint8_t>(ganz + static_cast<int>((v - static_cast<float>(ganz)) * 2.0f));
 }
 
 }  // namespace zahl

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "basis/zahl.hpp"
 
@@ -57,6 +58,62 @@ std::int64_t begrenzt(double wert, std::int64_t lo, std::int64_t hi) {
     return static_cast<std::int64_t>(wert);
 }
 
+// Bilinear resampling of `m` bytes per pixel (all four, or one channel from
+// `kanal` on) into `ziel`, rows of m × neue_breite bytes. An output row is
+// mixed byte by byte from four rows of bytes: the two source rows' bytes at
+// every column's first and second index. Each byte carries its column's
+// weights, so the mixing loop runs over plain arrays and vectorises; every
+// byte's sum keeps the order of the per-pixel formula,
+// ((a·gy·gx + b·gy·fx) + c·fy·gx) + d·fx·fy. Scratch: two gathered source
+// rows and the weights, 12 bytes per output byte of one row.
+template <std::size_t m>
+void skalieren(const Bild& q, std::uint32_t neue_breite, std::uint32_t neue_hoehe, std::size_t kanal,
+               std::uint8_t* ziel) {
+    const std::size_t n = m * std::size_t{neue_breite};
+    std::vector<Achse> spalten(neue_breite);
+    std::vector<float> gewichte(2 * n);
+    float* const fx = gewichte.data();
+    float* const gx = fx + n;
+    for (std::uint32_t i = 0; i < neue_breite; ++i) {
+        spalten[i] = achse(i, q.breite, neue_breite);
+        std::fill_n(fx + m * i, m, spalten[i].f);
+        std::fill_n(gx + m * i, m, 1.0f - spalten[i].f);
+    }
+    // Two gathered source rows, each as its bytes at the first indices and
+    // then at the second; a downscale shares most rows with the row before.
+    std::vector<std::uint8_t> gesammelt(4 * n);
+    const std::array<std::uint8_t*, 2> platz{gesammelt.data(), gesammelt.data() + 2 * n};
+    std::array<std::uint32_t, 2> zeile_in{q.hoehe, q.hoehe};  // none yet
+    const auto holen = [&](std::uint32_t y, std::size_t frei) -> const std::uint8_t* {
+        for (std::size_t k = 0; k < 2; ++k) {
+            if (zeile_in[k] == y) return platz[k];
+        }
+        const std::uint8_t* quelle = q.daten.data() + stelle(q, 0, y) + kanal;
+        std::uint8_t* z = platz[frei];
+        for (std::uint32_t i = 0; i < neue_breite; ++i) {
+            std::memcpy(z + m * i, quelle + 4 * std::size_t{spalten[i].i0}, m);
+            std::memcpy(z + n + m * i, quelle + 4 * std::size_t{spalten[i].i1}, m);
+        }
+        zeile_in[frei] = y;
+        return z;
+    };
+    for (std::uint32_t j = 0; j < neue_hoehe; ++j, ziel += n) {
+        const Achse y = achse(j, q.hoehe, neue_hoehe);
+        // The upper row into the slot the lower one does not hold, and the
+        // lower one into the slot the upper one does not.
+        const std::uint8_t* const oben = holen(y.i0, zeile_in[0] == y.i1 ? 1 : 0);
+        const std::uint8_t* const unten = holen(y.i1, zeile_in[0] == y.i0 ? 1 : 0);
+        const std::uint8_t *a = oben, *b = oben + n, *c = unten, *d = unten + n;
+        const float fy = y.f, gy = 1.0f - y.f;
+        for (std::size_t e = 0; e < n; ++e) {
+            const float wert = ((static_cast<float>(a[e]) * gy * gx[e] + static_cast<float>(b[e]) * gy * fx[e]) +
+                                static_cast<float>(c[e]) * fy * gx[e]) +
+                               static_cast<float>(d[e]) * fx[e] * fy;
+            ziel[e] = zahl::byte_gerundet(wert);
+        }
+    }
+}
+
 }  // namespace
 
 Bild Bild::neu(std::uint32_t breite, std::uint32_t hoehe) {
@@ -76,29 +133,14 @@ void Bild::setze(std::uint32_t x, std::uint32_t y, Pixel p) {
 
 Bild Bild::skaliert(std::uint32_t neue_breite, std::uint32_t neue_hoehe) const {
     Bild aus = neu(neue_breite, neue_hoehe);
-    if (leer()) return aus;
-    // The columns' sampling is the same for every row: computed once.
-    std::vector<Achse> spalten(neue_breite);
-    for (std::uint32_t i = 0; i < neue_breite; ++i) spalten[i] = achse(i, breite, neue_breite);
-    std::uint8_t* ziel = aus.daten.data();
-    for (std::uint32_t j = 0; j < neue_hoehe; ++j) {
-        const Achse y = achse(j, hoehe, neue_hoehe);
-        const std::uint8_t* oben = daten.data() + stelle(*this, 0, y.i0);
-        const std::uint8_t* unten = daten.data() + stelle(*this, 0, y.i1);
-        const float gy = 1.0f - y.f;
-        for (const Achse& x : spalten) {
-            const std::uint8_t *a = oben + 4 * std::size_t{x.i0}, *b = oben + 4 * std::size_t{x.i1},
-                               *c = unten + 4 * std::size_t{x.i0}, *d = unten + 4 * std::size_t{x.i1};
-            const float gx = 1.0f - x.f;
-            for (int k = 0; k < 4; ++k) {
-                const float wert = ((static_cast<float>(a[k]) * gy * gx + static_cast<float>(b[k]) * gy * x.f) +
-                                    static_cast<float>(c[k]) * y.f * gx) +
-                                   static_cast<float>(d[k]) * x.f * y.f;
-                ziel[k] = zahl::byte_gerundet(wert);
-            }
-            ziel += 4;
-        }
-    }
+    if (!leer()) skalieren<4>(*this, neue_breite, neue_hoehe, 0, aus.daten.data());
+    return aus;
+}
+
+std::vector<std::uint8_t> Bild::kanal_skaliert(std::size_t kanal, std::uint32_t neue_breite,
+                                               std::uint32_t neue_hoehe) const {
+    std::vector<std::uint8_t> aus(std::size_t{neue_breite} * neue_hoehe);
+    if (!leer() && kanal < 4) skalieren<1>(*this, neue_breite, neue_hoehe, kanal, aus.data());
     return aus;
 }
 

@@ -44,6 +44,10 @@ struct Bild {
     // Bilinear resampling with pixel centres aligned; an empty source gives a
     // zero-filled picture of the asked size.
     Bild skaliert(std::uint32_t neue_breite, std::uint32_t neue_hoehe) const;
+    // One channel (0 red … 3 alpha) of skaliert's result, the same bytes,
+    // one per pixel; zeros for an empty source or a channel past 3.
+    std::vector<std::uint8_t> kanal_skaliert(std::size_t kanal, std::uint32_t neue_breite,
+                                             std::uint32_t neue_hoehe) const;
     // 2×2 averages for mip chains; a side of 1 stays 1.
     Bild halbiert() const;
     // Softens the 4×4 block seams DXT compression leaves where the two sides

@@ -319,6 +319,25 @@ std::uint8_t paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
     return pb <= pc ? b : c;
 }
 
+// The Paeth filter from the second pixel on, for B bytes per pixel and n a
+// multiple of B: the left and upper-left bytes are carried in registers, so
+// each pixel waits on the one before through arithmetic alone, not through
+// a store and a load of the byte just written.
+template <std::size_t B>
+void paeth_ab_zwei(std::uint8_t* z, const std::uint8_t* vor, std::size_t n) {
+    std::array<std::uint8_t, B> links, oben_links;
+    std::copy_n(z, B, links.begin());
+    std::copy_n(vor, B, oben_links.begin());
+    for (std::size_t i = B; i < n; i += B) {
+        for (std::size_t k = 0; k < B; ++k) {
+            const std::uint8_t oben = vor[i + k];
+            links[k] = static_cast<std::uint8_t>(z[i + k] + paeth(links[k], oben, oben_links[k]));
+            oben_links[k] = oben;
+            z[i + k] = links[k];
+        }
+    }
+}
+
 // Undoes a row's filter in place; `vor` is the row above, zeros for a
 // pass's first row. `n` bytes, `bpp` bytes per pixel (at least 1).
 void entfiltern(std::uint8_t art, std::uint8_t* z, const std::uint8_t* vor, std::size_t n, std::size_t bpp) {
@@ -335,8 +354,14 @@ void entfiltern(std::uint8_t art, std::uint8_t* z, const std::uint8_t* vor, std:
             break;
         case 4:
             for (std::size_t i = 0; i < bpp && i < n; ++i) z[i] = static_cast<std::uint8_t>(z[i] + vor[i]);
-            for (std::size_t i = bpp; i < n; ++i) {
-                z[i] = static_cast<std::uint8_t>(z[i] + paeth(z[i - bpp], vor[i], vor[i - bpp]));
+            if (bpp == 3) {
+                paeth_ab_zwei<3>(z, vor, n);
+            } else if (bpp == 4) {
+                paeth_ab_zwei<4>(z, vor, n);
+            } else {
+                for (std::size_t i = bpp; i < n; ++i) {
+                    z[i] = static_cast<std::uint8_t>(z[i] + paeth(z[i - bpp], vor[i], vor[i - bpp]));
+                }
             }
             break;
         default:
@@ -371,10 +396,15 @@ void zeile_wandeln(const Form& f, const std::uint8_t* z, std::size_t n, std::uin
         return;
     }
     if (f.tiefe == 8 && f.farbtyp == 2 && !f.schluessel) {
-        for (std::size_t i = 0; i < n; ++i, aus += schritt) {
-            aus[0] = z[3 * i];
-            aus[1] = z[3 * i + 1];
-            aus[2] = z[3 * i + 2];
+        // Four bytes copied at once where the row has a byte behind the
+        // pixel, its alpha then set over the fourth.
+        std::size_t i = 0;
+        for (; i + 1 < n; ++i, aus += schritt) {
+            std::memcpy(aus, z + 3 * i, 4);
+            aus[3] = 255;
+        }
+        if (i < n) {
+            std::memcpy(aus, z + 3 * i, 3);
             aus[3] = 255;
         }
         return;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
+#include "basis/zahl.hpp"
 #include "kit/bilder.hpp"
 
 namespace bild_test {
@@ -68,6 +71,61 @@ TEST(Skaliert, GleicheGroesseUndLeeresZiel) {
     // Halving the width by scaling lands on the middle between two columns.
     const Bild zeile = kit::bild_aus(4, 1, {{10, 0, 0, 0}, {21, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}});
     EXPECT_EQ(zeile.skaliert(2, 1).hole(0, 0), (Pixel{16, 0, 0, 0}));
+}
+
+// The scale mixes whole rows from gathered source rows, kept while the next
+// output row reads them again: every shape must give the bytes of the
+// per-pixel formula through hole(), and one channel alone the same bytes.
+TEST(Skaliert, WieDerPixelweiseWegUndJeKanal) {
+    std::vector<Pixel> pixel;
+    for (std::uint32_t i = 0; i < 7 * 5; ++i) {
+        const auto w = [&](std::uint32_t k) { return static_cast<std::uint8_t>((i * 2654435761u) >> (8 * k)); };
+        pixel.push_back({w(0), w(1), w(2), w(3)});
+    }
+    const Bild q = kit::bild_aus(7, 5, pixel);
+    struct Fall {
+        const char* warum;
+        std::uint32_t breite, hoehe;
+    };
+    const Fall faelle[] = {
+        {"kleiner, Zeilen teils geteilt", 5, 4},
+        {"groesser, jede Quellzeile mehrmals", 17, 13},
+        {"eine Zeile: immer die mittlere Quellzeile", 3, 1},
+        {"eine Spalte, hoeher", 1, 11},
+        {"breiter und niedriger", 16, 2},
+        {"gleich gross", 7, 5},
+    };
+    for (const Fall& f : faelle) {
+        const Bild s = q.skaliert(f.breite, f.hoehe);
+        ASSERT_EQ(s.daten.size(), 4u * f.breite * f.hoehe) << f.warum;
+        const auto achse = [](std::uint32_t ziel, std::uint32_t quelle, std::uint32_t n) {
+            const float t = (static_cast<float>(ziel) + 0.5f) * static_cast<float>(quelle) / static_cast<float>(n) - 0.5f;
+            const float unten = std::max(std::floor(t), 0.0f);
+            return std::pair{static_cast<std::uint32_t>(unten), t - unten};
+        };
+        for (std::uint32_t j = 0; j < f.hoehe; ++j) {
+            const auto [y0, fy] = achse(j, q.hoehe, f.hoehe);
+            for (std::uint32_t i = 0; i < f.breite; ++i) {
+                const auto [x0, fx] = achse(i, q.breite, f.breite);
+                // hole() clamps x0 + 1 and y0 + 1 to the last column and row.
+                const Pixel a = q.hole(x0, y0), b = q.hole(x0 + 1, y0), c = q.hole(x0, y0 + 1), d = q.hole(x0 + 1, y0 + 1);
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const float wert = ((static_cast<float>(a[k]) * (1.0f - fy) * (1.0f - fx) +
+                                         static_cast<float>(b[k]) * (1.0f - fy) * fx) +
+                                        static_cast<float>(c[k]) * fy * (1.0f - fx)) +
+                                       static_cast<float>(d[k]) * fx * fy;
+                    ASSERT_EQ(s.hole(i, j)[k], zahl::gerundet<std::uint8_t>(wert)) << f.warum << " " << i << "," << j;
+                }
+            }
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            const auto kanal = q.kanal_skaliert(k, f.breite, f.hoehe);
+            ASSERT_EQ(kanal.size(), std::size_t{f.breite} * f.hoehe) << f.warum;
+            for (std::size_t p = 0; p < kanal.size(); ++p) ASSERT_EQ(kanal[p], s.daten[4 * p + k]) << f.warum << " " << k;
+        }
+    }
+    EXPECT_EQ(q.kanal_skaliert(4, 2, 2), std::vector<std::uint8_t>(4));
+    EXPECT_EQ(Bild{}.kanal_skaliert(1, 3, 2), std::vector<std::uint8_t>(6));
 }
 
 TEST(Halbiert, GroessenUndRundungNachUnten) {
