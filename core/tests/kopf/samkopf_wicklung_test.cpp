@@ -162,22 +162,26 @@ TEST(Wicklung, BleibtGanzUndDerRiemenAussen) {
 
 // The relief head's strap lies 0.3 behind the skin and runs over the skin's
 // gap at the back of the head: where it leaves the skin it must not step,
-// with the tubes rebuilt from the template as without.
+// with the tubes rebuilt from the template as without, and where the relief
+// creases the skin under it.
 TEST(Wicklung, ReliefkopfRiemenUeberDerLuecke) {
     Quellen q;
     const auto kp = kit::kopf_paket(kit::KopfArt::relief);
     struct Einstellung {
         const char* name;
+        samkopf::Relief* relief;
         const rohre::Vorlage* vorlage;
     };
     const Einstellung einstellungen[] = {
-        {"ohne Rohrvorlage", nullptr},
-        {"mit Rohrvorlage", &q.vorlage},
+        {"ohne Rohrvorlage", nullptr, nullptr},
+        {"mit Rohrvorlage", nullptr, &q.vorlage},
+        {"mit Relief", &q.relief, nullptr},
+        {"mit Relief und Rohrvorlage", &q.relief, &q.vorlage},
     };
     for (const auto& e : einstellungen) {
         for (const std::uint32_t runden : {0u, 1u, 2u}) {
             SCOPED_TRACE(testing::Message() << e.name << ", " << runden << " Runden");
-            const auto r = samkopf::veredele(kp.daten, kp.paket, runden, 2, nullptr, 0.3f, e.vorlage);
+            const auto r = samkopf::veredele(kp.daten, kp.paket, runden, 2, e.relief, 0.3f, e.vorlage);
             ASSERT_TRUE(r) << r.error();
             const auto g = zeichnen(kp.daten, r->first, kp.paket);
             EXPECT_EQ(kit::gleichlaeufig(g.nachher), 0u);
