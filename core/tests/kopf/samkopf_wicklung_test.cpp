@@ -149,8 +149,13 @@ TEST(Wicklung, BleibtGanzUndDerRiemenAussen) {
             EXPECT_EQ(kit::gleichlaeufig(g.nachher), 0u);
             // The head made for the Double Agent goggles ends its strap in a
             // clip folded out at a right angle, whose refined pieces stand
-            // edge-on to the head: which way they face says nothing there.
-            if (f.art == KoepfeArt::da_brille && b.export_name == "SamA") continue;
+            // edge-on to the head: which way they face says nothing there,
+            // but no two of them lie folded flat onto each other.
+            if (f.art == KoepfeArt::da_brille && b.export_name == "SamA") {
+                EXPECT_EQ(kit::gefaltet(g.riemen_vorher), 0u);
+                EXPECT_EQ(kit::gefaltet(g.riemen), 0u) << "von " << g.riemen.size();
+                continue;
+            }
             // Goggle mode 2 rebuilds the mesh without goggles too.
             if (g.riemen_vorher.empty()) continue;
             ++riemen_geprueft;
