@@ -351,6 +351,30 @@ private:
                                           ring_gruppen_.begin());
     }
 
+    // How much of the offset o the copy of p may take so that each of the
+    // group's faces at p keeps at least a quarter of its area (measured
+    // along its normal, the other corners held): where the faces are
+    // narrower than the bevel is wide, the full inset would run the point
+    // across the opposite edge and turn the face over. The share is linear
+    // in the offset, so the largest allowed fraction is exact.
+    float flaechen_halten(std::uint32_t p, std::span<const std::uint32_t> flaechen, const V3& o) const {
+        float anteil = 1.0f;
+        for (std::uint32_t f : flaechen) {
+            if (!normalen_[f]) continue;
+            const auto& e = netz_.dreiecke[f].ecken;
+            std::size_t k = 0;
+            while (k < 3 && netz_.ecken[e[k]].punkt != p) ++k;
+            if (k == 3) continue;
+            const V3 P = netz_.punkte[p];
+            const V3 q1 = netz_.punkte[netz_.ecken[e[(k + 1) % 3]].punkt];
+            const V3 q2 = netz_.punkte[netz_.ecken[e[(k + 2) % 3]].punkt];
+            const float vorher = vektor::punkt(vektor::kreuz(vektor::minus(q1, P), vektor::minus(q2, P)), *normalen_[f]);
+            const float schwund = -vektor::punkt(vektor::kreuz(vektor::minus(q2, q1), o), *normalen_[f]);
+            if (vorher > 0 && schwund > 0.75f * vorher) anteil = std::min(anteil, 0.75f * vorher / schwund);
+        }
+        return anteil;
+    }
+
     // Stage 13, steps a to f: how far group g's copy of p moves; none when
     // the group's faces at p give no plane or no side to move to.
     std::optional<V3> versatz(std::uint32_t g, std::uint32_t p) const {
@@ -419,6 +443,7 @@ private:
         // copies of neighbouring points cannot cross.
         const float o_laenge = vektor::laenge(o);
         if (o_laenge > kappe && o_laenge > kWinzig) o = vektor::mal(vektor::durch(o, o_laenge), kappe);
+        o = vektor::mal(o, flaechen_halten(p, flaechen, o));
         // An infinite or NaN width would put a point nowhere: the copy does
         // not exist, and so the point does not move.
         const V3 lage = vektor::plus(P, o);

@@ -195,7 +195,7 @@ std::optional<Abstand> Flaeche::antwort(std::uint32_t dreieck, const Vektor& p) 
     if (!(laenge >= kOhneFlaeche && laenge <= std::numeric_limits<float>::max())) return std::nullopt;
     n = vektor::durch(n, laenge);
     if (vektor::punkt(minus(q, mitte_), n) < 0.0f) n = {-n[0], -n[1], -n[2]};
-    return Abstand{vektor::punkt(minus(p, q), n), n, vektor::laenge(minus(p, q)), q};
+    return Abstand{vektor::punkt(minus(p, q), n), n, vektor::laenge(minus(p, q)), q, dreieck};
 }
 
 }  // namespace naehe

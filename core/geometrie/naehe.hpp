@@ -38,6 +38,7 @@ struct Abstand {
     // nearest triangle's rim off to the side.
     float entfernung = 0;
     Vektor naechster{};  // that nearest point
+    std::uint32_t dreieck = 0;  // the nearest triangle, an index into dreiecke()
 };
 
 class Flaeche {

@@ -80,6 +80,34 @@ naehe::Abstand am_knick(const naehe::Flaeche& f, const V3& p, const naehe::Absta
     return beste;
 }
 
+// The skin's normal where its nearest point to p lies, blended from the
+// normals of the nearest triangle's three points by where that point lies in
+// it: behind a crease of the skin the faces' own normals jump, and two strap
+// points a hair apart on either side of it were pushed apart or across each
+// other by up to the crease's angle times the push. Blended, the push turns
+// smoothly over the crease. A blend without length, or one more than 45
+// degrees off the face's normal (the skin's points disagree on which way is
+// out), leaves the face's normal.
+V3 glatte_normale(const naehe::Flaeche& haut, std::span<const std::array<std::uint32_t, 3>> ecken,
+                  std::span<const V3> punktnormalen, const naehe::Abstand& a) {
+    const auto& e = ecken[a.dreieck];
+    const auto& d = haut.dreiecke()[a.dreieck];
+    const V3 v0 = vektor::minus(d[1], d[0]), v1 = vektor::minus(d[2], d[0]), v2 = vektor::minus(a.naechster, d[0]);
+    const float d00 = vektor::punkt(v0, v0), d01 = vektor::punkt(v0, v1), d11 = vektor::punkt(v1, v1);
+    const float d20 = vektor::punkt(v2, v0), d21 = vektor::punkt(v2, v1);
+    const float nenner = d00 * d11 - d01 * d01;
+    if (!(nenner > 0)) return a.normale;
+    const float gv = std::clamp((d11 * d20 - d01 * d21) / nenner, 0.0f, 1.0f);
+    const float gw = std::clamp((d00 * d21 - d01 * d20) / nenner, 0.0f, 1.0f);
+    const float gu = std::max(1.0f - gv - gw, 0.0f);
+    const V3 n = vektor::plus(vektor::plus(vektor::mal(punktnormalen[e[0]], gu), vektor::mal(punktnormalen[e[1]], gv)),
+                              vektor::mal(punktnormalen[e[2]], gw));
+    const float laenge = vektor::laenge(n);
+    if (!(laenge > 1e-6f)) return a.normale;
+    const V3 glatt = vektor::durch(n, laenge);
+    return vektor::punkt(glatt, a.normale) >= 0.70710678f ? glatt : a.normale;
+}
+
 // Which role a point plays when a push fades into a gap of the skin.
 enum Rolle : std::uint8_t { kUnbeteiligt, kUeberHaut, kUeberLuecke };
 
@@ -160,14 +188,34 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, const naehe::Flaeche&
     const auto oben = [&](std::uint16_t m) { return ist_oben(liste, m); };
 
     std::vector<naehe::Dreieck> jetzt;
+    std::vector<std::array<std::uint32_t, 3>> hautecken;  // the points of each skin triangle
     for (const auto& d : netz.dreiecke) {
         if (oben(d.material)) continue;
-        const naehe::Dreieck t{netz.punkte[netz.ecken[d.ecken[0]].punkt], netz.punkte[netz.ecken[d.ecken[1]].punkt],
-                               netz.punkte[netz.ecken[d.ecken[2]].punkt]};
-        if ((t[0][2] + t[1][2] + t[2][2]) / 3.0f > 60.0f) jetzt.push_back(t);
+        const std::array<std::uint32_t, 3> e{netz.ecken[d.ecken[0]].punkt, netz.ecken[d.ecken[1]].punkt,
+                                             netz.ecken[d.ecken[2]].punkt};
+        const naehe::Dreieck t{netz.punkte[e[0]], netz.punkte[e[1]], netz.punkte[e[2]]};
+        if ((t[0][2] + t[1][2] + t[2][2]) / 3.0f > 60.0f) {
+            jetzt.push_back(t);
+            hautecken.push_back(e);
+        }
     }
     if (vorher.dreiecke().empty() || jetzt.empty()) return;
     const auto haut = naehe::Flaeche::neu(std::move(jetzt), 4.0f);
+    // Per skin point the mean of its triangles' normals, each weighted by
+    // its area and turned away from the skin's centroid as the surface's
+    // answers are.
+    std::vector<V3> hautnormalen(n, V3{0, 0, 0});
+    for (std::size_t t = 0; t < hautecken.size(); ++t) {
+        const auto& d = haut.dreiecke()[t];
+        V3 c = vektor::kreuz(vektor::minus(d[1], d[0]), vektor::minus(d[2], d[0]));
+        const V3 mitte = vektor::durch(vektor::plus(vektor::plus(d[0], d[1]), d[2]), 3.0f);
+        if (vektor::punkt(vektor::minus(mitte, haut.mitte()), c) < 0.0f) c = vektor::mal(c, -1.0f);
+        for (const auto q : hautecken[t]) hautnormalen[q] = vektor::plus(hautnormalen[q], c);
+    }
+    for (auto& h : hautnormalen) {
+        const float laenge = vektor::laenge(h);
+        h = laenge > 1e-12f ? vektor::durch(h, laenge) : V3{0, 0, 0};
+    }
 
     // Points of the top parts, and where two top materials meet: there the
     // parts are stitched, and pushing one side alone would open the seam.
@@ -277,7 +325,11 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, const naehe::Flaeche&
             // Deep behind the old skin (an inner strap) only keeps its depth.
             const float ziel = b->abstand > -1.0f ? 0.02f : b->abstand;
             if (a->abstand < ziel) {
-                schub[i] = vektor::mal(a->normale, std::min(ziel - a->abstand, 1.5f));
+                // Along the blended normal as far as brings the point to the
+                // target in front of its nearest triangle.
+                const V3 richtung = glatte_normale(haut, hautecken, hautnormalen, *a);
+                const float weg = (ziel - a->abstand) / vektor::punkt(richtung, a->normale);
+                schub[i] = vektor::mal(richtung, std::min(weg, 1.5f));
                 ++geschoben;
             }
         }

@@ -260,6 +260,38 @@ TEST(Fasen, WuerfelEckenEingerueckt) {
     }
 }
 
+// A crease point whose faces on one side are narrower (0.05) than the bevel
+// is wide: its copy stops short of the faces' far corner, so no face turns
+// over, and where the faces are wide enough it moves the full width.
+TEST(Fasen, SchmaleFlaecheKipptNicht) {
+    for (const float hoehe : {0.05f, 1.0f}) {
+        SCOPED_TRACE(hoehe);
+        kit::NetzBau bau;
+        const std::uint32_t a = bau.punkt({0, 0, 0}), m = bau.punkt({1, 0, 0}), b = bau.punkt({2, 0, 0});
+        const std::uint32_t flach = bau.punkt({1, hoehe, 0}), steil = bau.punkt({1, 0, 1});
+        bau.flaeche(a, m, flach);
+        bau.flaeche(m, b, flach);
+        bau.flaeche(m, a, steil);
+        bau.flaeche(b, m, steil);
+        const auto vorher = bau.netz;
+        const auto bericht = kantenfase::fasen(bau.netz, bau.quelle, alle, 0.16f, 38, 150);
+        EXPECT_EQ(bericht.eingerueckt, 2u);
+        EXPECT_EQ(bericht.aufgerissen, 0u);
+        for (std::size_t f = 0; f < vorher.dreiecke.size(); ++f) {
+            const auto alt = vorher.eckpunkte(vorher.dreiecke[f].ecken), neu = bau.netz.eckpunkte(bau.netz.dreiecke[f].ecken);
+            const V3 n_alt = vektor::kreuz(vektor::minus(alt[1], alt[0]), vektor::minus(alt[2], alt[0]));
+            const V3 n_neu = vektor::kreuz(vektor::minus(neu[1], neu[0]), vektor::minus(neu[2], neu[0]));
+            EXPECT_GT(vektor::punkt(n_alt, n_neu), 0.0f) << "Flaeche " << f;
+        }
+        // The flat side's copy of the middle point: the full width where
+        // there is room, else three quarters of the way to the far corner.
+        const float erwartet = hoehe > 0.16f ? 0.16f : 0.75f * hoehe;
+        EXPECT_TRUE(std::ranges::any_of(bau.netz.punkte, [&](const V3& q) {
+            return q[0] == 1.0f && q[2] == 0.0f && std::fabs(q[1] - erwartet) < 1e-6f;
+        }));
+    }
+}
+
 // Corners that differ only in texture coordinates stay two corners on their
 // group's one new point.
 TEST(Fasen, NahtBleibtAufGemeinsamemPunkt) {

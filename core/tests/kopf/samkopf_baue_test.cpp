@@ -424,7 +424,7 @@ TEST(Baue, MitReliefUndAllenStufen) {
          6431389038972172419ull},
         {1, {"Rohr", "Kuppel", "Rohr", "Kuppel", "Stirnfase:", "Stirnfase:", "176", "Schnauze:", "Fasen:"}, 24,
          6431389038972172419ull},
-        {2, relief_zeilen, 40, 7729583378532878771ull},
+        {2, relief_zeilen, 40, 15479450673926050707ull},
     };
     for (const auto& f : faelle) {
         const auto r = samkopf::baue(kp.daten, kp.paket, 0, f.modus, 0, &relief, 0, &*vorlage);

@@ -151,8 +151,13 @@ TEST(Wicklung, BleibtGanzUndDerRiemenAussen) {
             EXPECT_EQ(kit::gleichlaeufig(g.nachher), 0u);
             // The head made for the Double Agent goggles ends its strap in a
             // clip folded out at a right angle, whose refined pieces stand
-            // edge-on to the head: which way they face says nothing there.
-            if (f.art == KoepfeArt::da_brille && b.export_name == "SamA") continue;
+            // edge-on to the head: which way they face says nothing there,
+            // but no two of them lie folded flat onto each other.
+            if (f.art == KoepfeArt::da_brille && b.export_name == "SamA") {
+                EXPECT_EQ(kit::gefaltet(g.riemen_vorher), 0u);
+                EXPECT_EQ(kit::gefaltet(g.riemen), 0u) << "von " << g.riemen.size();
+                continue;
+            }
             // Goggle mode 2 rebuilds the mesh without goggles too.
             if (g.riemen_vorher.empty()) continue;
             ++riemen_geprueft;
@@ -163,16 +168,32 @@ TEST(Wicklung, BleibtGanzUndDerRiemenAussen) {
 }
 
 // The relief head's strap lies 0.3 behind the skin and runs over the skin's
-// gap at the back of the head: where it leaves the skin it must not step.
+// gap at the back of the head: where it leaves the skin it must not step,
+// with the tubes rebuilt from the template as without, and where the relief
+// creases the skin under it.
 TEST(Wicklung, ReliefkopfRiemenUeberDerLuecke) {
+    Quellen q;
     const auto kp = kit::kopf_paket(kit::KopfArt::relief);
-    for (const std::uint32_t runden : {0u, 1u, 2u}) {
-        SCOPED_TRACE(testing::Message() << runden << " Runden");
-        const auto r = samkopf::veredele(kp.daten, kp.paket, runden, 2, nullptr, 0.3f, nullptr);
-        ASSERT_TRUE(r) << r.error();
-        const auto g = zeichnen(kp.daten, r->first, kp.paket);
-        EXPECT_EQ(kit::gleichlaeufig(g.nachher), 0u);
-        riemen_pruefen(g);
+    struct Einstellung {
+        const char* name;
+        samkopf::Relief* relief;
+        const rohre::Vorlage* vorlage;
+    };
+    const Einstellung einstellungen[] = {
+        {"ohne Rohrvorlage", nullptr, nullptr},
+        {"mit Rohrvorlage", nullptr, &q.vorlage},
+        {"mit Relief", &q.relief, nullptr},
+        {"mit Relief und Rohrvorlage", &q.relief, &q.vorlage},
+    };
+    for (const auto& e : einstellungen) {
+        for (const std::uint32_t runden : {0u, 1u, 2u}) {
+            SCOPED_TRACE(testing::Message() << e.name << ", " << runden << " Runden");
+            const auto r = samkopf::veredele(kp.daten, kp.paket, runden, 2, e.relief, 0.3f, e.vorlage);
+            ASSERT_TRUE(r) << r.error();
+            const auto g = zeichnen(kp.daten, r->first, kp.paket);
+            EXPECT_EQ(kit::gleichlaeufig(g.nachher), 0u);
+            riemen_pruefen(g);
+        }
     }
 }
 
