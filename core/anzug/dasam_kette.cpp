@@ -5,14 +5,12 @@
 // well-anchored place along the skin's edges.
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <limits>
-#include <queue>
-#include <tuple>
 
 #include "anzug/dasam_schritte.hpp"
 #include "basis/schalter.hpp"
 #include "basis/text.hpp"
+#include "geometrie/naechstes.hpp"
 
 namespace dasam {
 
@@ -101,31 +99,18 @@ Ergebnis<void> kopfkette_abhaengen(Verpflanzung& v) {
         auto& a = anker[orte.ort_index[j]];
         if (a == kKeiner || v.haut_abstand[j] < v.haut_abstand[a]) a = static_cast<std::uint32_t>(j);
     }
-    std::vector<float> weg(zahl, std::numeric_limits<float>::max());
-    std::vector<std::uint32_t> quelle(zahl, kKeiner);
-    using Eintrag = std::tuple<float, std::uint32_t, std::uint32_t>;
-    std::priority_queue<Eintrag, std::vector<Eintrag>, std::greater<>> schlange;
-    for (std::uint32_t o = 0; o < zahl; ++o) {
-        const auto a = anker[o];
-        if (a == kKeiner || !(v.haut_abstand[a] <= kAnker) || gewaehlt[a]) continue;
-        weg[o] = 0;
-        quelle[o] = o;
-        schlange.emplace(0.0f, o, o);
-    }
-    while (!schlange.empty()) {
-        const auto [d, o, s] = schlange.top();
-        schlange.pop();
-        if (d > weg[o] || quelle[o] != s) continue;
-        const auto& po = punkte[orte.erster[o]].position;
-        for (const auto n : nachbarn[o]) {
-            const float nd = d + vektor::laenge(vektor::minus(punkte[orte.erster[n]].position, po));
-            if (weg[n] > nd) {
-                weg[n] = nd;
-                quelle[n] = s;
-                schlange.emplace(nd, n, s);
-            }
-        }
-    }
+    const auto wege = naechstes::naechste_saat(
+        static_cast<std::uint32_t>(zahl), std::numeric_limits<float>::max(),
+        [&](std::uint32_t o) {
+            const auto a = anker[o];
+            return a != kKeiner && v.haut_abstand[a] <= kAnker && !gewaehlt[a];
+        },
+        [&](std::uint32_t o, auto&& besuche) {
+            for (const auto n : nachbarn[o]) besuche(n);
+        },
+        [&](std::uint32_t o, std::uint32_t n) {
+            return vektor::laenge(vektor::minus(punkte[orte.erster[n]].position, punkte[orte.erster[o]].position));
+        });
 
     std::uint32_t verlierer = 0;
     for (const auto j : auswahl) {
@@ -133,8 +118,8 @@ Ergebnis<void> kopfkette_abhaengen(Verpflanzung& v) {
         const bool voll = std::ranges::all_of(b, [&](const Gewicht& e) { return in_kette[e.knochen]; });
         abnehmen(b, kette, 0);
         if (!voll) continue;
-        const auto s = quelle[orte.ort_index[j]];
-        if (s != kKeiner && anker[s] != kKeiner) b = v.haut_bindung[anker[s]];
+        const auto s = wege.quelle[orte.ort_index[j]];
+        if (s != naechstes::Saatwege::kKeine && anker[s] != kKeiner) b = v.haut_bindung[anker[s]];
         ++verlierer;
     }
     v.bericht.zeilen.push_back(

@@ -8,8 +8,11 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <queue>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "basis/vektor.hpp"
@@ -38,6 +41,45 @@ std::optional<Wahl> durchsuche(std::uint32_t zahl, F&& abstand2) {
         if (!best || d < best->abstand2) best = Wahl{d, i};
     }
     return best;
+}
+
+// Per node the nearest seed along the edges of a graph, and how far it is.
+struct Saatwege {
+    static constexpr std::uint32_t kKeine = 0xFFFFFFFF;
+    std::vector<float> weg;             // grenze where no seed is nearer
+    std::vector<std::uint32_t> quelle;  // the seed, kKeine where none is nearer than grenze
+};
+
+// Nodes 0 .. zahl-1; ist_saat(i) says whether i is a seed (distance 0);
+// nachbarn(i, besuche) calls besuche(j) for every node j a path may step to
+// from i; laenge(i, j) is that step's length. Each node is settled once, in
+// order of distance, then node, then seed, so the answer does not depend on
+// how the queue breaks ties; a length that is not a number goes nowhere.
+template <class Saat, class Nachbarn, class Laenge>
+Saatwege naechste_saat(std::uint32_t zahl, float grenze, Saat&& ist_saat, Nachbarn&& nachbarn, Laenge&& laenge) {
+    Saatwege w{std::vector<float>(zahl, grenze), std::vector<std::uint32_t>(zahl, Saatwege::kKeine)};
+    using Eintrag = std::tuple<float, std::uint32_t, std::uint32_t>;  // distance, node, seed
+    std::priority_queue<Eintrag, std::vector<Eintrag>, std::greater<>> schlange;
+    for (std::uint32_t i = 0; i < zahl; ++i) {
+        if (!ist_saat(i)) continue;
+        w.weg[i] = 0;
+        w.quelle[i] = i;
+        schlange.emplace(0.0f, i, i);
+    }
+    while (!schlange.empty()) {
+        const auto [d, i, s] = schlange.top();
+        schlange.pop();
+        if (d > w.weg[i] || w.quelle[i] != s) continue;
+        nachbarn(i, [&](std::uint32_t j) {
+            const float nd = d + laenge(i, j);
+            if (nd < w.weg[j]) {
+                w.weg[j] = nd;
+                w.quelle[j] = s;
+                schlange.emplace(nd, j, s);
+            }
+        });
+    }
+    return w;
 }
 
 class Raster {

@@ -5,11 +5,10 @@
 // moves.
 #include <algorithm>
 #include <cmath>
-#include <queue>
-#include <tuple>
 
 #include "basis/text.hpp"
 #include "basis/zahl.hpp"
+#include "geometrie/naechstes.hpp"
 #include "geometrie/naehe.hpp"
 #include "kopf/samkopf.hpp"
 
@@ -117,41 +116,21 @@ constexpr float kAuslauf = 3.0f;
 // A point over a gap takes the push of its nearest point over skin, nearest
 // along the top parts' edges through points over the gap, scaled by
 // 1 - distance / kAuslauf: a push that stopped at the gap's rim would leave
-// a step there, which refinement and bevel fold over. Each point is settled
-// once, in order of distance, then point, then source index.
+// a step there, which refinement and bevel fold over.
 void auslaufen(std::span<V3> schub, std::span<const std::uint8_t> rolle, std::span<const std::uint32_t> anfang,
                std::span<const std::uint32_t> nachbar, std::span<const V3> punkte) {
-    constexpr std::uint32_t kKeine = 0xFFFFFFFF;
     const auto n = static_cast<std::uint32_t>(punkte.size());
-    std::vector<float> weg(n, kAuslauf);
-    std::vector<std::uint32_t> quelle(n, kKeine);
-    using Eintrag = std::tuple<float, std::uint32_t, std::uint32_t>;  // distance, point, source
-    std::priority_queue<Eintrag, std::vector<Eintrag>, std::greater<>> schlange;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (rolle[i] != kUeberHaut) continue;
-        weg[i] = 0;
-        quelle[i] = i;
-        schlange.emplace(0.0f, i, i);
-    }
-    while (!schlange.empty()) {
-        const auto [d, i, s] = schlange.top();
-        schlange.pop();
-        if (d > weg[i] || quelle[i] != s) continue;
-        for (std::uint32_t k = anfang[i]; k < anfang[i + 1]; ++k) {
-            const std::uint32_t j = nachbar[k];
-            if (rolle[j] != kUeberLuecke) continue;
-            // A distance that is not finite compares false and goes nowhere.
-            const float w = d + vektor::laenge(vektor::minus(punkte[j], punkte[i]));
-            if (w < weg[j]) {
-                weg[j] = w;
-                quelle[j] = s;
-                schlange.emplace(w, j, s);
+    const auto w = naechstes::naechste_saat(
+        n, kAuslauf, [&](std::uint32_t i) { return rolle[i] == kUeberHaut; },
+        [&](std::uint32_t i, auto&& besuche) {
+            for (std::uint32_t k = anfang[i]; k < anfang[i + 1]; ++k) {
+                if (rolle[nachbar[k]] == kUeberLuecke) besuche(nachbar[k]);
             }
-        }
-    }
+        },
+        [&](std::uint32_t i, std::uint32_t j) { return vektor::laenge(vektor::minus(punkte[j], punkte[i])); });
     for (std::uint32_t j = 0; j < n; ++j) {
-        if (rolle[j] == kUeberLuecke && quelle[j] != kKeine) {
-            schub[j] = vektor::mal(schub[quelle[j]], 1.0f - weg[j] / kAuslauf);
+        if (rolle[j] == kUeberLuecke && w.quelle[j] != naechstes::Saatwege::kKeine) {
+            schub[j] = vektor::mal(schub[w.quelle[j]], 1.0f - w.weg[j] / kAuslauf);
         }
     }
 }

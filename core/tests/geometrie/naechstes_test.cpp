@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -77,6 +78,34 @@ TEST(Naechstes, WieDieDurchsuchung) {
     EXPECT_EQ(raster.suche(V3{0, 0, 0}, [](std::uint32_t) { return std::numeric_limits<float>::quiet_NaN(); }),
               std::nullopt);
     EXPECT_EQ(naechstes::Raster({}).suche(V3{}, [](std::uint32_t) { return 0.0f; }), std::nullopt);
+}
+
+// A path 0 - 1 - 2 - 3 - 4 - 5 with seeds 0 and 4, edges of length 1 but
+// 2 - 3 of length 0.5, and node 5 behind a step that is not a number.
+TEST(Naechstes, NaechsteSaatLaengsDerKanten) {
+    const std::vector<float> kante{1, 1, 0.5f, 1, std::numeric_limits<float>::quiet_NaN()};  // i to i + 1
+    const auto nachbarn = [](std::uint32_t i, auto&& besuche) {
+        if (i > 0) besuche(i - 1);
+        if (i < 5) besuche(i + 1);
+    };
+    const auto laenge = [&](std::uint32_t i, std::uint32_t j) { return kante[std::min(i, j)]; };
+    const auto saat = [](std::uint32_t i) { return i == 0 || i == 4; };
+    constexpr auto kKeine = naechstes::Saatwege::kKeine;
+
+    const auto w = naechstes::naechste_saat(6, std::numeric_limits<float>::max(), saat, nachbarn, laenge);
+    // Node 2 lies 2 from seed 0 and 1.5 from seed 4.
+    EXPECT_EQ(w.quelle, (std::vector<std::uint32_t>{0, 0, 4, 4, 4, kKeine}));
+    EXPECT_EQ(w.weg, (std::vector<float>{0, 1, 1.5f, 1, 0, std::numeric_limits<float>::max()}));
+
+    // All edges 1: node 2 is 2 from both seeds and takes the lower one;
+    // under a bound of 1.5 it has none.
+    const auto eins = [](std::uint32_t, std::uint32_t) { return 1.0f; };
+    const auto gleich = naechstes::naechste_saat(6, std::numeric_limits<float>::max(), saat, nachbarn, eins);
+    EXPECT_EQ(gleich.quelle, (std::vector<std::uint32_t>{0, 0, 0, 4, 4, 4}));
+    EXPECT_EQ(gleich.weg, (std::vector<float>{0, 1, 2, 1, 0, 1}));
+    const auto kurz = naechstes::naechste_saat(6, 1.5f, saat, nachbarn, eins);
+    EXPECT_EQ(kurz.quelle, (std::vector<std::uint32_t>{0, 0, kKeine, 4, 4, 4}));
+    EXPECT_EQ(kurz.weg, (std::vector<float>{0, 1, 1.5f, 1, 0, 1}));
 }
 
 }  // namespace
