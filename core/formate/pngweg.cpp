@@ -20,7 +20,9 @@
 // or inflated twice. What is accepted and refused, and the words in
 // parentheses behind the texts of the header and the rows, follow the
 // decoder this reader used before (stb_image), so that every file reads as
-// it did; the words behind a fault of the deflate stream are zlib's.
+// it did; it also read pairs of bit depth and colour type that PNG does not
+// have (RGB at 2 bits, say) as raw samples, and those are refused here. The
+// words behind a fault of the deflate stream are zlib's.
 
 namespace bild::pngweg {
 
@@ -110,15 +112,20 @@ std::expected<void, std::string> kopf_lesen(std::span<const std::uint8_t> d, For
     if (d.size() != 13) return std::unexpected(grund("PNG: IHDR-Chunk ist nicht 13 Byte lang", "bad IHDR len"));
     f.breite = be32(d, 0);
     f.hoehe = be32(d, 4);
-    if (f.breite > (1u << 24) || f.hoehe > (1u << 24)) return std::unexpected(grund("PNG-Bild zu gross", "too large"));
+    const auto zu_gross = [] { return std::unexpected(grund("PNG-Bild zu gross", "too large")); };
+    if (f.breite > (1u << 24) || f.hoehe > (1u << 24)) return zu_gross();
     f.tiefe = d[8];
     f.farbtyp = d[9];
     if (f.tiefe != 1 && f.tiefe != 2 && f.tiefe != 4 && f.tiefe != 8 && f.tiefe != 16) {
         return std::unexpected(grund("PNG-Kopf: Bittiefe ungueltig", "1/2/4/8/16-bit only"));
     }
     const bool palette = f.farbtyp == 3;
-    if (f.farbtyp > 6 || (palette && f.tiefe == 16) || (!palette && (f.farbtyp & 1))) {
+    if (f.farbtyp > 6 || (!palette && (f.farbtyp & 1))) {
         return std::unexpected(grund("PNG-Kopf: Farbtyp ungueltig", "bad ctype"));
+    }
+    // Below 8 bits only grey and palette indices exist; an index has at most 8.
+    if (f.farbtyp != 0 && (palette ? f.tiefe > 8 : f.tiefe < 8)) {
+        return std::unexpected(text::f("PNG-Kopf: Bittiefe {} passt nicht zum Farbtyp {}", f.tiefe, f.farbtyp));
     }
     if (d[10] != 0) return std::unexpected(grund("PNG-Kopf: Kompressionsart unbekannt", "bad comp method"));
     if (d[11] != 0) return std::unexpected(grund("PNG-Kopf: Filterart unbekannt", "bad filter method"));
@@ -126,9 +133,15 @@ std::expected<void, std::string> kopf_lesen(std::span<const std::uint8_t> d, For
     f.zeilensprung = d[12] == 1;
     if (f.breite == 0 || f.hoehe == 0) return std::unexpected(grund("PNG-Bild ohne Pixel", "0-pixel image"));
     f.kanaele = palette ? 1 : static_cast<std::uint8_t>((f.farbtyp & 2 ? 3 : 1) + (f.farbtyp & 4 ? 1 : 0));
-    // At most 1 GiB of samples, a palette's counted as RGBA.
-    if ((1u << 30) / f.breite / (palette ? 4u : f.kanaele) < f.hoehe) {
-        return std::unexpected(grund("PNG-Bild zu gross", "too large"));
+    // At most 1 GiB of samples, a palette's counted as RGBA, and at most
+    // 2 GiB of picture: the limits of the decoder this reader used before.
+    if ((1u << 30) / f.breite / (palette ? 4u : f.kanaele) < f.hoehe ||
+        4 * std::uint64_t{f.breite} * f.hoehe > static_cast<std::uint64_t>(INT_MAX)) {
+        return zu_gross();
+    }
+    // Grey at 16 bits would need 16 bits a channel in the picture.
+    if (f.tiefe == 16 && f.kanaele <= 2) {
+        return std::unexpected(text::f("PNG-Form {}/{} kann ich nicht lesen", "GrauAlpha", "Sechzehn"));
     }
     return {};
 }
@@ -171,8 +184,8 @@ std::expected<Form, std::string> form_lesen(std::span<const std::uint8_t> png, c
                 f.schluessel = true;
                 for (std::size_t k = 0; k < f.kanaele; ++k) {
                     const auto wert = static_cast<std::uint16_t>(d[2 * k] << 8 | d[2 * k + 1]);
-                    // Below 16 bits the low byte counts, spread as grey is
-                    // (also for the RGB forms whose samples are not).
+                    // Below 16 bits the low byte counts, spread over
+                    // 0 ... 255 as grey below 8 bits is.
                     f.schluesselfarbe[k] =
                         f.tiefe == 16 ? wert : static_cast<std::uint8_t>((wert & 0xFF) * kGrauSkala[f.tiefe]);
                 }
@@ -503,15 +516,9 @@ std::expected<void, std::string> durchgang_lesen(Strom& strom, const Form& f, Du
 }
 
 std::expected<Bild, std::string> dekodieren(const Form& f) {
-    // Rows of more than 8 bits per pixel at a depth below 8 do not exist.
-    if (f.tiefe < 8 && f.kanaele * f.tiefe > 8) {
-        return std::unexpected(grund("PNG-Kopf: Bittiefe passt nicht zum Farbtyp", "invalid width"));
-    }
-    // The picture is at most 4 GiB; more than 2 GiB is refused before it is
-    // asked for, a smaller amount the system refuses is reported as well.
+    // The header keeps the picture within 2 GiB.
     const std::uint64_t groesse = 4 * std::uint64_t{f.breite} * f.hoehe;
     const auto kein_speicher = [] { return std::unexpected(grund("PNG: zu wenig Speicher fuer das Bild", "outofmem")); };
-    if (groesse > static_cast<std::uint64_t>(INT_MAX)) return kein_speicher();
     // Deflate makes at most 1032 bytes of one (a run of 258 in two bits), so
     // data too short for the rows are refused before the picture's memory is
     // taken: a file of a few bytes cannot ask for gigabytes.
@@ -537,9 +544,6 @@ std::expected<Bild, std::string> dekodieren(const Form& f) {
     if (f.farbtyp == 3 && groesster_index >= f.farben) {
         return std::unexpected(
             text::f("PNG: Palettenindex {} ausserhalb der Palette mit {} Farben", groesster_index, f.farben));
-    }
-    if (f.tiefe == 16 && f.kanaele <= 2) {
-        return std::unexpected(text::f("PNG-Form {}/{} kann ich nicht lesen", "GrauAlpha", "Sechzehn"));
     }
     return bild;
 }

@@ -15,8 +15,10 @@ namespace bild::pngweg {
 // Errors are our texts, most with the English word of the fault in
 // parentheses behind ("PNG-Bild zu gross (too large)", "PNG-Bilddaten:
 // Deflate-Block mit dem reservierten Typ 3 (invalid block type)"). Chunk
-// CRCs, the stream's Adler-32, its end and the palette indices are checked;
-// a form the picture cannot hold gives "PNG-Form {}/{} kann ich nicht lesen".
+// CRCs, the stream's Adler-32, its end and the palette indices are checked.
+// The header alone refuses a picture above the size limits, a pair of bit
+// depth and colour type that PNG does not have, and the form the picture
+// cannot hold, 16-bit grey ("PNG-Form {}/{} kann ich nicht lesen").
 // The picture is decoded into its own storage; the only other memory is a
 // block of rows (64 KiB, or two rows where they are longer) and zlib's
 // window.

@@ -107,11 +107,19 @@ TEST(PngLesen, ZeilensprungGibtDasselbeBild) {
     }
 }
 
+// Refused from the header: broken image data, which would be named if the
+// picture were decoded first, give the same text.
 TEST(PngLesen, SechzehnBitGrauWirdAbgelehnt) {
     for (std::uint8_t farbtyp : {0, 4}) {
         const kit::Png png{.breite = 2, .hoehe = 1, .farbtyp = farbtyp, .tiefe = 16,
                            .proben = std::vector<std::uint16_t>(farbtyp == 0 ? 2 : 4, 0x1234)};
-        EXPECT_EQ(bild::pngweg::lese_bytes(kit::png(png)).error(), "PNG-Form GrauAlpha/Sechzehn kann ich nicht lesen");
+        const kit::Bytes datei = kit::png(png);
+        const kit::Bytes ihdr(datei.begin() + 8, datei.begin() + 33);
+        const kit::Bytes kaputt = mit_signatur({ihdr, kit::png_chunk("IDAT", kit::Bytes{0x78, 0x01, 0x07, 0, 0}),
+                                                kit::png_chunk("IEND", {})});
+        for (const auto& d : {datei, kaputt}) {
+            EXPECT_EQ(bild::pngweg::lese_bytes(d).error(), "PNG-Form GrauAlpha/Sechzehn kann ich nicht lesen");
+        }
     }
 }
 
@@ -163,10 +171,13 @@ TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
     null_breit[16 + 3] = 0;  // width 0
     kit::png_pruefsummen_neu(null_breit);
 
-    // 20000 x 20000 RGBA claims more than the decoder's 1 GiB; it must say so
-    // before it allocates anything.
+    // 20000 x 20000 RGBA claims more than 1 GiB of samples, 16384 x 65536 at
+    // 1 bit few samples but 4 GiB of picture; both are refused from the
+    // header, before anything is allocated.
     const kit::Bytes riesig = mit_signatur({kit::png_chunk("IHDR", kit::Bytes{0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20, 8, 6, 0, 0, 0}),
                                             kit::png_chunk("IEND", {})});
+    const kit::Bytes vier_gib = mit_signatur({kit::png_chunk("IHDR", kit::Bytes{0, 0, 0x40, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0}),
+                                              kit::png_chunk("IEND", {})});
 
     // An IDAT claiming 2 GiB with ten bytes behind it: refused before the
     // decoder reserves room for what it claims. Behind IEND it is never read.
@@ -189,8 +200,18 @@ TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
         // Header and chunk order.
         {"Breite 0", null_breit, "PNG-Bild ohne Pixel (0-pixel image)"},
         {"unplausible Groesse", riesig, "PNG-Bild zu gross (too large)"},
+        {"Bild ueber 2 GiB", vier_gib, "PNG-Bild zu gross (too large)"},
         {"Farbtyp 1", mit_signatur({kopf(8, 1), pixel, ende}), "PNG-Kopf: Farbtyp ungueltig (bad ctype)"},
         {"Bittiefe 3", mit_signatur({kopf(3, 0), pixel, ende}), "PNG-Kopf: Bittiefe ungueltig (1/2/4/8/16-bit only)"},
+        // Pairs PNG does not have; the earlier decoder read the first three
+        // as raw samples.
+        {"RGB mit 2 Bit", mit_signatur({kopf(2, 2), pixel, ende}), "PNG-Kopf: Bittiefe 2 passt nicht zum Farbtyp 2"},
+        {"Grau mit Alpha mit 4 Bit", mit_signatur({kopf(4, 4), pixel, ende}),
+         "PNG-Kopf: Bittiefe 4 passt nicht zum Farbtyp 4"},
+        {"RGBA mit 1 Bit", mit_signatur({kopf(1, 6), pixel, ende}), "PNG-Kopf: Bittiefe 1 passt nicht zum Farbtyp 6"},
+        {"RGB mit 4 Bit", mit_signatur({kopf(4, 2), pixel, ende}), "PNG-Kopf: Bittiefe 4 passt nicht zum Farbtyp 2"},
+        {"Palette mit 16 Bit", mit_signatur({kopf(16, 3), palette, pixel, ende}),
+         "PNG-Kopf: Bittiefe 16 passt nicht zum Farbtyp 3"},
         {"Zeilensprungart 2", mit_signatur({kopf(8, 0, 2), pixel, ende}),
          "PNG-Kopf: Zeilensprungart unbekannt (bad interlace method)"},
         {"IDAT vor IHDR", mit_signatur({pixel, grau, ende}), "PNG: erster Chunk ist nicht IHDR (first not IHDR)"},
@@ -239,8 +260,6 @@ TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
          mit_zeilen(kit::png_chunk("IHDR", kit::Bytes{0, 0, 0x20, 0, 0, 0, 0x20, 0, 8, 6, 0, 0, 0}), {0}),
          "PNG-Bilddaten: zu wenige fuer das Bild (not enough pixels)"},
         {"Filter 5", mit_zeilen(grau, {5, 7}), "PNG-Bilddaten: Zeilenfilter unbekannt (invalid filter)"},
-        {"RGB mit 4 Bit", mit_zeilen(kopf(4, 2), {0, 0, 0}),
-         "PNG-Kopf: Bittiefe passt nicht zum Farbtyp (invalid width)"},
     };
     for (const auto& f : faelle) {
         const auto bild = bild::pngweg::lese_bytes(f.daten);
@@ -462,9 +481,10 @@ kit::Bytes gefiltert(std::uint32_t breite, std::uint32_t hoehe, std::uint8_t far
 
 // Every file the earlier decoder read, this reader reads to the same pixels,
 // unless it is one of the refusals the reader adds (checksums, palette
-// indices, a stream without end, 16-bit grey); and it reads nothing the
-// earlier decoder refused. The files are broken byte by byte with their CRCs
-// renewed, so that every fault reaches the decoding.
+// indices, a stream without end, 16-bit grey, pairs of bit depth and colour
+// type that PNG does not have); and it reads nothing the earlier decoder
+// refused. The files are broken byte by byte with their CRCs renewed, so
+// that every fault reaches the decoding.
 TEST(PngLesen, LiestWieDerFruehereDecoder) {
     std::vector<kit::Bytes> dateien = {
         kit::png({.breite = 3, .hoehe = 2, .farbtyp = 3, .tiefe = 2, .interlaced = true, .proben = {0, 1, 2, 3, 2, 1},
@@ -481,7 +501,8 @@ TEST(PngLesen, LiestWieDerFruehereDecoder) {
         dateien.push_back(gefiltert(5, 4, f.farbtyp, f.tiefe, f.zeilensprung));
     }
     const char* neue_gruende[] = {"PNG-Bilddaten: Pruefsumme (Adler-32) falsch", "PNG: Palettenindex",
-                                  "PNG-Bilddaten enden vor dem letzten Deflate-Block", "PNG-Form "};
+                                  "PNG-Bilddaten enden vor dem letzten Deflate-Block", "PNG-Form ",
+                                  "PNG-Kopf: Bittiefe "};
     for (std::size_t nr = 0; nr < dateien.size(); ++nr) {
         const auto& gut = dateien[nr];
         const auto gelesen = bild::pngweg::lese_bytes(gut);
