@@ -265,17 +265,27 @@ public:
         z_.avail_out = static_cast<uInt>(ziel.size());
         while (z_.avail_out > 0) {
             if (zu_ende_) return false;
-            if (z_.avail_in == 0) {
-                if (naechstes_ == teile_.size()) {
-                    return std::unexpected(std::string("PNG-Bilddaten enden vor dem letzten Deflate-Block"));
-                }
+            if (z_.avail_in == 0 && naechstes_ < teile_.size()) {
                 const auto t = teile_[naechstes_++];
                 z_.next_in = const_cast<Bytef*>(t.data());
                 z_.avail_in = static_cast<uInt>(t.size());
             }
-            const int r = inflate(&z_, Z_NO_FLUSH);
+            // Z_BLOCK returns at the end of every block, so that the end of
+            // the final one is seen: bit 7 of data_type then marks a block's
+            // end, bit 6 the final block.
+            const int r = inflate(&z_, Z_BLOCK);
+            if ((z_.data_type & 192) == 192) letzter_block_aus_ = true;
             if (r == Z_STREAM_END) {
                 zu_ende_ = true;
+            } else if (r == Z_BUF_ERROR) {
+                // No byte went in or out: zlib wants more input, or it only
+                // reached a block's end from the bits it held and goes on
+                // when called again.
+                if (z_.avail_in == 0 && naechstes_ == teile_.size()) {
+                    return std::unexpected(std::string(letzter_block_aus_
+                                                           ? "PNG-Bilddaten: Pruefsumme (Adler-32) fehlt"
+                                                           : "PNG-Bilddaten enden vor dem letzten Deflate-Block"));
+                }
             } else if (r != Z_OK) {
                 return std::unexpected(fehler(r));
             }
@@ -322,6 +332,7 @@ private:
     bool apple_;
     std::size_t naechstes_ = 0;
     bool offen_ = false;
+    bool letzter_block_aus_ = false;  // only the stream's Adler-32 may follow
     bool zu_ende_ = false;
 };
 

@@ -38,6 +38,11 @@ kit::Bytes mit_signatur(std::initializer_list<kit::Bytes> chunks) {
     return aus;
 }
 
+kit::Bytes ohne_letzte(kit::Bytes b, std::size_t n) {
+    b.resize(b.size() - n);
+    return b;
+}
+
 struct FormFall {
     const char* name;
     kit::Png png;
@@ -237,9 +242,15 @@ TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
         // Fixed codes: length 3 at distance 1 before any byte.
         {"Verweis ins Leere", mit_zlib({0x78, 0x01, 0x03, 0x02}),
          "PNG-Bilddaten: Verweis vor den Anfang der Daten (invalid distance too far back)"},
-        // Fixed codes: two literals, then the data end inside the block.
-        {"Daten enden im Block", mit_zlib({0x78, 0x01, 0x63, 0x60, 0x00, 0x00}),
+        // Fixed codes, final block: two literals, then the data end inside
+        // the end-of-block code.
+        {"Daten enden im Block", mit_zlib({0x78, 0x01, 0x63, 0x60, 0x00}),
          "PNG-Bilddaten enden vor dem letzten Deflate-Block"},
+        // The same block with its end: the rows and the stream are whole,
+        // the Adler-32 behind them is missing or cut.
+        {"ohne Adler-32", mit_zlib({0x78, 0x01, 0x63, 0x60, 0x00, 0x00}), "PNG-Bilddaten: Pruefsumme (Adler-32) fehlt"},
+        {"halbe Adler-32", mit_zlib(ohne_letzte(kit::zlib_gespeichert(kit::Bytes{0, 7}), 2)),
+         "PNG-Bilddaten: Pruefsumme (Adler-32) fehlt"},
         // Dynamic codes: the code-length alphabet gets lengths 1, 1, 1 (three
         // codes of one bit), then 1, 2, 2, 2 (one code too many).
         {"Huffman ueberbelegt", mit_zlib({0x78, 0x01, 0x05, 0x00, 0x92, 0x00}),
@@ -500,7 +511,7 @@ TEST(PngLesen, LiestWieDerFruehereDecoder) {
     for (const Form f : {Form{6, 8, false}, Form{2, 8, true}, Form{3, 4, false}, Form{4, 8, false}, Form{6, 16, true}}) {
         dateien.push_back(gefiltert(5, 4, f.farbtyp, f.tiefe, f.zeilensprung));
     }
-    const char* neue_gruende[] = {"PNG-Bilddaten: Pruefsumme (Adler-32) falsch", "PNG: Palettenindex",
+    const char* neue_gruende[] = {"PNG-Bilddaten: Pruefsumme (Adler-32)", "PNG: Palettenindex",
                                   "PNG-Bilddaten enden vor dem letzten Deflate-Block", "PNG-Form ",
                                   "PNG-Kopf: Bittiefe "};
     for (std::size_t nr = 0; nr < dateien.size(); ++nr) {
