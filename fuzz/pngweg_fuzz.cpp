@@ -1,6 +1,7 @@
 // PNG data to an RGBA picture. Headers claiming more than a million pixels
-// are passed over: the decoder would allocate (and the sanitizer clear) up to
-// a GiB for each, and its size limit has its own test.
+// are passed over: a few kilobytes of data that inflate well fill hundreds of
+// megabytes of a 1-bit picture, too slow for every input, and large pictures
+// and the size limits have their own tests.
 #include "eingabe.hpp"
 #include "kit/proben.hpp"
 

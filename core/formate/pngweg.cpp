@@ -16,13 +16,13 @@
 
 // The picture is decoded here: zlib inflates the image data once, checking
 // the stream's Adler-32 and its end as it goes, and the rows are unfiltered
-// and expanded straight into the picture's own storage, so nothing is copied
-// or inflated twice. What is accepted and refused, and the words in
-// parentheses behind the texts of the header and the rows, follow the
-// decoder this reader used before (stb_image), so that every file reads as
-// it did; it also read pairs of bit depth and colour type that PNG does not
-// have (RGB at 2 bits, say) as raw samples, and those are refused here. The
-// words behind a fault of the deflate stream are zlib's.
+// and expanded into the picture's own storage, which grows with the rows
+// the data fill. What is accepted and refused, and the words in parentheses
+// behind the texts of the header and the rows, follow the decoder this
+// reader used before (stb_image), so that every file reads as it did; it
+// also read pairs of bit depth and colour type that PNG does not have (RGB
+// at 2 bits, say) as raw samples, and those are refused here. The words
+// behind a fault of the deflate stream are zlib's.
 
 namespace bild::pngweg {
 
@@ -38,6 +38,8 @@ std::uint32_t be32(std::span<const std::uint8_t> d, std::size_t p) {
 }
 
 std::string grund(std::string_view text, std::string_view wort) { return text::f("{} ({})", text, wort); }
+
+std::string kein_speicher() { return grund("PNG: zu wenig Speicher fuer das Bild", "outofmem"); }
 
 // Chunks: length (big-endian), type, data, CRC over type and data.
 struct Chunk {
@@ -255,7 +257,7 @@ public:
             if (kPruefsummen) teile_.insert(teile_.begin(), std::span<const std::uint8_t>(kSchlichterKopf));
         }
         offen_ = inflateInit2(&z_, huelle && kPruefsummen ? 15 : -15) == Z_OK;
-        if (!offen_) return std::unexpected(grund("PNG: zu wenig Speicher fuer das Bild", "outofmem"));
+        if (!offen_) return std::unexpected(kein_speicher());
         return {};
     }
 
@@ -318,7 +320,7 @@ private:
     }
 
     std::string fehler(int r) const {
-        if (r == Z_MEM_ERROR) return grund("PNG: zu wenig Speicher fuer das Bild", "outofmem");
+        if (r == Z_MEM_ERROR) return kein_speicher();
         const std::string_view msg = z_.msg ? z_.msg : "";
         if (msg == "incorrect data check") return "PNG-Bilddaten: Pruefsumme (Adler-32) falsch";
         for (const Grund& g : kStromgruende) {
@@ -362,9 +364,20 @@ void paeth_ab_zwei(std::uint8_t* z, const std::uint8_t* vor, std::size_t n) {
     }
 }
 
-// Undoes a row's filter in place; `vor` is the row above, zeros for a
-// pass's first row. `n` bytes, `bpp` bytes per pixel (at least 1).
+// Undoes a row's filter in place; `vor` is the row above, null for a pass's
+// first row. `n` bytes, `bpp` bytes per pixel (at least 1).
 void entfiltern(std::uint8_t art, std::uint8_t* z, const std::uint8_t* vor, std::size_t n, std::size_t bpp) {
+    if (!vor) {
+        // Above the first row lie zeros, which need no row of their own: Up
+        // adds nothing, Average halves the left byte alone, and Paeth picks
+        // the left byte, which Sub adds.
+        if (art == 0 || art == 2) return;
+        if (art == 3) {
+            for (std::size_t i = bpp; i < n; ++i) z[i] = static_cast<std::uint8_t>(z[i] + z[i - bpp] / 2);
+            return;
+        }
+        art = 1;
+    }
     switch (art) {
         case 1:
             for (std::size_t i = bpp; i < n; ++i) z[i] = static_cast<std::uint8_t>(z[i] + z[i - bpp]);
@@ -482,75 +495,141 @@ Masse masse(const Form& f, const Durchgang& d) {
     return {breite, (f.hoehe - d.y0 + d.dy - 1) / d.dy, (std::size_t{f.kanaele} * f.tiefe * breite + 7) / 8};
 }
 
-// The bytes the inflated stream must hold for the picture: every pass's rows,
-// each behind its filter byte.
-std::uint64_t rohbytes(const Form& f) {
+// The bytes the inflated stream holds for the passes: their rows, each
+// behind its filter byte.
+std::uint64_t rohbytes(const Form& f, std::span<const Durchgang> passes) {
     std::uint64_t summe = 0;
-    for (const Durchgang& d : durchgaenge(f)) {
+    for (const Durchgang& d : passes) {
         const Masse m = masse(f, d);
         summe += std::uint64_t{m.hoehe} * (m.bytes + 1);
     }
     return summe;
 }
 
+std::unexpected<std::string> zu_wenige() {
+    return std::unexpected(grund("PNG-Bilddaten: zu wenige fuer das Bild", "not enough pixels"));
+}
+
+// Makes `daten`, which holds at most `voll` bytes in the end, hold `noetig`
+// (the new ones zero). Its room grows in steps of four down from `voll`, to
+// the smallest voll / 4^k that holds them: memory stays below four times
+// what was asked for, the copies of all steps together below a third of
+// `voll`, and the last step holds a quarter of it beside the whole.
+std::expected<void, std::string> wachsen(std::vector<std::uint8_t>& daten, std::size_t noetig, std::size_t voll) {
+    if (noetig <= daten.size()) return {};
+    try {
+        if (noetig > daten.capacity()) {
+            std::size_t platz = voll;
+            while (platz / 4 >= noetig) platz /= 4;
+            daten.reserve(platz);
+        }
+        daten.resize(noetig);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(kein_speicher());
+    } catch (const std::length_error&) {
+        return std::unexpected(kein_speicher());
+    }
+    return {};
+}
+
 // Rows are inflated a block at a time, so that zlib mostly runs its fast
 // loop, which stops short of the end of every buffer it fills.
 constexpr std::size_t kBlock = 64 * 1024;
 
-std::expected<void, std::string> durchgang_lesen(Strom& strom, const Form& f, Durchgang d, Bild& bild,
-                                                 std::vector<std::uint8_t>& zeilen, std::uint8_t& groesster_index) {
-    const auto [breite, hoehe, bytes] = masse(f, d);
-    if (hoehe == 0) return {};
+// Inflates `n` bytes to the front of `ziel`, which grows only as they come:
+// data that stop short cost what they filled, however long a row they
+// started. False when the stream ended before.
+std::expected<bool, std::string> inflaten(Strom& strom, std::vector<std::uint8_t>& ziel, std::size_t n) {
+    for (std::size_t fertig = 0; fertig < n;) {
+        const std::size_t stueck = std::min(kBlock, n - fertig);
+        PRUEFE(wachsen(ziel, fertig + stueck, n));
+        VERSUCH(ganz, strom.fuellen({ziel.data() + fertig, stueck}));
+        if (!ganz) return false;
+        fertig += stueck;
+    }
+    return true;
+}
+
+// Unfilters `n` rows of pass `d` lying one behind the other from `roh` on,
+// each behind its filter byte, and writes their pixels from the pass's row
+// `j` on; `oben` is the unfiltered row above the first, null above the
+// pass's first row. The picture holds those rows already.
+std::expected<void, std::string> zeilen_setzen(const Form& f, const Durchgang& d, std::uint8_t* roh, std::size_t j,
+                                               std::size_t n, const std::uint8_t* oben, Bild& bild,
+                                               std::uint8_t& groesster_index) {
+    const Masse m = masse(f, d);
     const std::size_t bpp = std::max<std::size_t>(1, std::size_t{f.kanaele} * f.tiefe / 8);
-    const std::size_t je_block = std::max<std::size_t>(1, kBlock / (bytes + 1));
-    // The last row of the block before (zeros above the first), then the
-    // block's rows, each behind its filter byte.
-    zeilen.assign(bytes + std::min(je_block, hoehe) * (bytes + 1), 0);
     const std::size_t schritt = 4 * std::size_t{d.dx};
-    for (std::size_t j = 0; j < hoehe;) {
-        const std::size_t n = std::min(je_block, hoehe - j);
-        VERSUCH(voll, strom.fuellen({zeilen.data() + bytes, n * (bytes + 1)}));
-        if (!voll) return std::unexpected(grund("PNG-Bilddaten: zu wenige fuer das Bild", "not enough pixels"));
-        const std::uint8_t* vor = zeilen.data();
-        for (std::size_t k = 0; k < n; ++k, ++j) {
-            std::uint8_t* zeile = zeilen.data() + bytes + k * (bytes + 1);
-            const std::uint8_t art = zeile[0];
-            if (art > 4) return std::unexpected(grund("PNG-Bilddaten: Zeilenfilter unbekannt", "invalid filter"));
-            entfiltern(art, zeile + 1, vor, bytes, bpp);
-            const std::size_t y = d.y0 + j * d.dy;
-            zeile_wandeln(f, zeile + 1, breite, bild.daten.data() + 4 * (y * f.breite + d.x0), schritt, groesster_index);
-            vor = zeile + 1;
-        }
-        std::memmove(zeilen.data(), vor, bytes);
+    for (std::size_t k = 0; k < n; ++k) {
+        std::uint8_t* zeile = roh + k * (m.bytes + 1);
+        const std::uint8_t art = zeile[0];
+        if (art > 4) return std::unexpected(grund("PNG-Bilddaten: Zeilenfilter unbekannt", "invalid filter"));
+        entfiltern(art, zeile + 1, oben, m.bytes, bpp);
+        const std::size_t y = d.y0 + (j + k) * d.dy;
+        zeile_wandeln(f, zeile + 1, m.breite, bild.daten.data() + 4 * (y * f.breite + d.x0), schritt, groesster_index);
+        oben = zeile + 1;
+    }
+    return {};
+}
+
+// One pass straight from the stream, a block of rows at a time; the picture
+// grows down to each block's last row once the block is inflated.
+std::expected<void, std::string> durchgang_stroemen(Strom& strom, const Form& f, const Durchgang& d, Bild& bild,
+                                                    std::uint8_t& groesster_index) {
+    const Masse m = masse(f, d);
+    const std::size_t zeile = m.bytes + 1;
+    const std::size_t je_block = std::max<std::size_t>(1, kBlock / zeile);
+    const std::size_t voll = 4 * std::size_t{f.breite} * f.hoehe;
+    std::vector<std::uint8_t> block, oben;
+    for (std::size_t j = 0; j < m.hoehe;) {
+        const std::size_t n = std::min(je_block, m.hoehe - j);
+        VERSUCH(ganz, inflaten(strom, block, n * zeile));
+        if (!ganz) return zu_wenige();
+        const std::size_t bis_zeile = d.y0 + (j + n - 1) * d.dy + 1;
+        PRUEFE(wachsen(bild.daten, 4 * std::size_t{f.breite} * bis_zeile, voll));
+        PRUEFE(zeilen_setzen(f, d, block.data(), j, n, j == 0 ? nullptr : oben.data(), bild, groesster_index));
+        PRUEFE(wachsen(oben, m.bytes, m.bytes));
+        std::memcpy(oben.data(), block.data() + (n - 1) * zeile + 1, m.bytes);
+        j += n;
     }
     return {};
 }
 
 std::expected<Bild, std::string> dekodieren(const Form& f) {
-    // The header keeps the picture within 2 GiB.
-    const std::uint64_t groesse = 4 * std::uint64_t{f.breite} * f.hoehe;
-    const auto kein_speicher = [] { return std::unexpected(grund("PNG: zu wenig Speicher fuer das Bild", "outofmem")); };
+    const auto passes = durchgaenge(f);
     // Deflate makes at most 1032 bytes of one (a run of 258 in two bits), so
-    // data too short for the rows are refused before the picture's memory is
-    // taken: a file of a few bytes cannot ask for gigabytes.
+    // data too short for the rows are refused before anything is inflated.
     std::uint64_t gepackt = 0;
     for (const auto& teil : f.daten) gepackt += teil.size();
-    if (gepackt * 1032 < rohbytes(f)) return std::unexpected(grund("PNG-Bilddaten: zu wenige fuer das Bild", "not enough pixels"));
+    if (gepackt * 1032 < rohbytes(f, passes)) return zu_wenige();
     Strom strom(f);
     PRUEFE(strom.oeffnen());
+    // The picture's memory follows the rows its data fill: one inflated byte
+    // can become 32 of the picture, so a picture sized from the header alone
+    // would let a file of a few kilobytes take a gigabyte. A plain picture
+    // grows as its rows come. Every pass of an interlaced one spreads over
+    // its whole height, so it is taken once Adam7's first five passes, a
+    // quarter of its pixels, are inflated; the last two then go into it
+    // straight from the stream.
     Bild bild{{}, f.breite, f.hoehe};
-    std::vector<std::uint8_t> zeilen;
-    try {
-        bild.daten.resize(static_cast<std::size_t>(groesse));
-        const std::size_t zeile = (std::size_t{f.kanaele} * f.tiefe * f.breite + 7) / 8;
-        zeilen.reserve(zeile + std::max(kBlock, zeile + 1));
-    } catch (const std::bad_alloc&) {
-        return kein_speicher();
-    } catch (const std::length_error&) {
-        return kein_speicher();
-    }
+    const std::size_t voll = 4 * std::size_t{f.breite} * f.hoehe;
     std::uint8_t groesster_index = 0;
-    for (const Durchgang& d : durchgaenge(f)) PRUEFE(durchgang_lesen(strom, f, d, bild, zeilen, groesster_index));
+    const auto vorne = passes.first(f.zeilensprung ? 5 : 0);
+    {
+        std::vector<std::uint8_t> roh;
+        VERSUCH(ganz, inflaten(strom, roh, static_cast<std::size_t>(rohbytes(f, vorne))));
+        if (!ganz) return zu_wenige();
+        if (!vorne.empty()) PRUEFE(wachsen(bild.daten, voll, voll));
+        std::uint8_t* zeilen = roh.data();
+        for (const Durchgang& d : vorne) {
+            const Masse m = masse(f, d);
+            PRUEFE(zeilen_setzen(f, d, zeilen, 0, m.hoehe, nullptr, bild, groesster_index));
+            zeilen += m.hoehe * (m.bytes + 1);
+        }
+    }
+    for (const Durchgang& d : passes.subspan(vorne.size())) {
+        PRUEFE(durchgang_stroemen(strom, f, d, bild, groesster_index));
+    }
     PRUEFE(strom.abschliessen());
     if (f.farbtyp == 3 && groesster_index >= f.farben) {
         return std::unexpected(

@@ -19,9 +19,13 @@ namespace bild::pngweg {
 // The header alone refuses a picture above the size limits, a pair of bit
 // depth and colour type that PNG does not have, and the form the picture
 // cannot hold, 16-bit grey ("PNG-Form {}/{} kann ich nicht lesen").
-// The picture is decoded into its own storage; the only other memory is a
-// block of rows (64 KiB, or two rows where they are longer) and zlib's
-// window.
+// Memory follows what the data fill: the picture's storage grows with the
+// rows decoded into it (to less than four times what they fill, with a
+// quarter of the whole beside it while it takes its last step), and an
+// interlaced picture is taken once its first five passes, a quarter of its
+// pixels, are inflated. Beside it are only those passes' rows until then, a
+// block of rows (64 KiB, or one row where longer), the row above it and
+// zlib's window.
 std::expected<Bild, std::string> lese_bytes(std::span<const std::uint8_t> png);
 // Reads the whole file; a failed read gives "{path}: {system error}".
 std::expected<Bild, std::string> lese(const std::filesystem::path& pfad);

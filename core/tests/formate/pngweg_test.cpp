@@ -22,9 +22,12 @@
 using bild::Pixel;
 
 #ifdef __SANITIZE_ADDRESS__
-// An allocation above 1 GiB fails here instead of reserving address space, as
-// it would in the 32-bit program: a decoder that reserves what a chunk claims
-// then says "outofmem" instead of naming the missing data.
+// Every single allocation above 1 GiB fails. malloc then returns null, so
+// that the earlier decoder these tests compare with refuses such a picture
+// with "outofmem" instead of ending the run; operator new, through which the
+// reader's storage grows, ends the run with the sanitizer's report, so a
+// reader that takes a picture's memory before its data fill it fails on the
+// pictures above 1 GiB in GrosseBilderKostenWasIhreDatenFuellen.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=1024"; }
 #endif
 
@@ -265,10 +268,12 @@ TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
         {"Strom ohne Ende", ohne_ende, "PNG-Bilddaten enden vor dem letzten Deflate-Block"},
         // The decoded rows.
         {"zu wenig Pixel", mit_zeilen(grau, {0}), "PNG-Bilddaten: zu wenige fuer das Bild (not enough pixels)"},
-        // 8192 x 8192 RGBA from 12 bytes, which inflate to at most 12384:
-        // refused before 256 MiB are taken for the picture.
+        // 8192 x 8192 RGBA from 3 bytes, which inflate to at most 3096:
+        // refused from the sizes alone, so the reserved block type behind
+        // the zlib header is never reached.
         {"Daten zu kurz fuer die Groesse",
-         mit_zeilen(kit::png_chunk("IHDR", kit::Bytes{0, 0, 0x20, 0, 0, 0, 0x20, 0, 8, 6, 0, 0, 0}), {0}),
+         mit_signatur({kit::png_chunk("IHDR", kit::Bytes{0, 0, 0x20, 0, 0, 0, 0x20, 0, 8, 6, 0, 0, 0}),
+                       kit::png_chunk("IDAT", kit::Bytes{0x78, 0x01, 0x07}), ende}),
          "PNG-Bilddaten: zu wenige fuer das Bild (not enough pixels)"},
         {"Filter 5", mit_zeilen(grau, {5, 7}), "PNG-Bilddaten: Zeilenfilter unbekannt (invalid filter)"},
     };
@@ -286,6 +291,50 @@ TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
         for (int x = 0; x < 4; ++x) dreieck.push_back(x >= y ? Pixel{200, 220, 90, 255} : Pixel{20, 30, 40, 255});
     }
     EXPECT_EQ(bild::pngweg::lese_bytes(heil), kit::bild_aus(4, 3, dreieck));
+}
+
+// Pictures above the test run's allocation cap whose data break early: the
+// data pass the size check (1032 inflated bytes a byte), but the stream
+// stops at a block of the reserved type 3, right behind the zlib header or
+// behind 256 KiB of zero rows, which fill 127 rows of the plain picture and
+// part of the interlaced one's first five passes. A reader that takes the
+// picture's memory before its data fill it fails here.
+TEST(PngLesen, GrosseBilderKostenWasIhreDatenFuellen) {
+    // 1-bit grey, 16384 x 20000: 1.3 GB of picture, 2049 bytes a row inflated.
+    const auto datei = [](bool zeilensprung, std::size_t nullen) {
+        const kit::Bytes roh(nullen, 0);
+        z_stream z{};
+        deflateInit(&z, 9);
+        kit::Bytes strom(deflateBound(&z, static_cast<uLong>(roh.size())) + 16);
+        z.next_in = const_cast<Bytef*>(roh.data());
+        z.avail_in = static_cast<uInt>(roh.size());
+        z.next_out = strom.data();
+        z.avail_out = static_cast<uInt>(strom.size());
+        // Not the final block, and ending on a byte, so that the next header
+        // is the byte 0x07: final, type 3.
+        deflate(&z, Z_SYNC_FLUSH);
+        strom.resize(z.total_out);
+        deflateEnd(&z);
+        strom.push_back(0x07);
+        strom.resize(40000, 0);
+        const kit::Bytes kopf{0, 0, 0x40, 0, 0, 0, 0x4E, 0x20, 1, 0, 0, 0, static_cast<std::uint8_t>(zeilensprung)};
+        return mit_signatur({kit::png_chunk("IHDR", kopf), kit::png_chunk("IDAT", strom), kit::png_chunk("IEND", {})});
+    };
+    struct Fall {
+        const char* name;
+        kit::Bytes daten;
+    };
+    const Fall faelle[] = {
+        {"gleich am Anfang", datei(false, 0)},
+        {"nach 127 Zeilen", datei(false, 256 * 1024)},
+        {"Zeilensprung, gleich am Anfang", datei(true, 0)},
+        {"Zeilensprung, in den ersten Durchgaengen", datei(true, 256 * 1024)},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(bild::pngweg::lese_bytes(f.daten).error(),
+                  "PNG-Bilddaten: Deflate-Block mit dem reservierten Typ 3 (invalid block type)")
+            << f.name;
+    }
 }
 
 // Flipped bytes anywhere in the chunks fail: stb itself checks neither the
