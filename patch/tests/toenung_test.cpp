@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "ablage.hpp"
 #include "katalog.hpp"
 #include "kit/bytes.hpp"
@@ -54,6 +56,25 @@ TEST(Toenung, BreiteBilderWerdenVerkleinert) {
         EXPECT_EQ(std::make_pair(v->breite, v->hoehe), std::make_pair(f.bw, f.bh)) << f.w;
         EXPECT_EQ(v->bgra.size(), 4u * f.bw * f.bh);
         EXPECT_EQ(v->bgra[1], 232);
+    }
+}
+
+// A reduced picture is tinted from its green channel too: green 128 beside
+// red and blue 0 and alpha 255 gives phosphor(128), where any other channel
+// gives black or the full tint.
+TEST(Toenung, VerkleinertesBildToentNachGruen) {
+    kit::Png p;
+    p.breite = 1000;
+    p.hoehe = 2;
+    p.farbtyp = 2;
+    for (std::uint32_t i = 0; i < p.breite * p.hoehe; ++i) p.proben.insert(p.proben.end(), {0, 128, 0});
+    const auto v = vorschau_pixel(kit::png(p), 840);
+    ASSERT_TRUE(v.has_value());
+    ASSERT_EQ(std::make_pair(v->breite, v->hoehe), std::make_pair(840u, 1u));
+    for (std::size_t i = 0; i < v->bgra.size(); i += 4) {
+        ASSERT_EQ((std::array{v->bgra[i], v->bgra[i + 1], v->bgra[i + 2], v->bgra[i + 3]}),
+                  (std::array<std::uint8_t, 4>{33, 102, 24, 255}))
+            << i / 4;
     }
 }
 
