@@ -6,9 +6,13 @@
 //       sheets; time ratio and page faults per megapixel for both;
 //   (b) decode, scale to at most 840 wide and tint all 116 cards with
 //       fenster::vorschau_pixel, against the earlier road composed here:
-//       stb_image, its picture copied into a new one, the stream inflated a
-//       second time for its checksum, and the scale read and written pixel
-//       by pixel through Bild::hole and Bild::setze.
+//       the CRC of every chunk, the stream inflated a second time for its
+//       checksum, stb_image, its picture copied into a new one, and the
+//       scale read and written pixel by pixel through Bild::hole and
+//       Bild::setze. Left out are the two steps of the earlier reader that
+//       the cards (8-bit RGB, no empty IDAT chunk) never took: the copy of a
+//       file without its empty IDAT chunks and the second decode of a
+//       palette picture for its indices.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -130,21 +134,27 @@ std::vector<std::uint8_t> blatt(std::uint32_t saat) {
     return png;
 }
 
+std::uint32_t be32(const std::uint8_t* d) {
+    return std::uint32_t{d[0]} << 24 | std::uint32_t{d[1]} << 16 | std::uint32_t{d[2]} << 8 | d[3];
+}
+
 // The earlier road to a preview, step by step.
 std::optional<fenster::Vorschaupixel> frueher(std::span<const std::uint8_t> png, std::uint32_t max_breite) {
-    int w = 0, h = 0;
-    auto rgba = stb_rgba(png, w, h);
-    if (rgba.empty()) return std::nullopt;
-    // The checksum pass: the whole stream once more.
+    // The checksum passes: every chunk's CRC, and the whole stream inflated
+    // once more for its Adler-32.
     z_stream z{};
     inflateInit(&z);
     std::array<std::uint8_t, 16384> kratz;
     int r = Z_OK;
     for (std::size_t p = 8; p + 12 <= png.size() && r == Z_OK;) {
-        const std::uint32_t n = std::uint32_t{png[p]} << 24 | std::uint32_t{png[p + 1]} << 16 |
-                                std::uint32_t{png[p + 2]} << 8 | png[p + 3];
-        if (std::equal(png.begin() + static_cast<std::ptrdiff_t>(p + 4), png.begin() + static_cast<std::ptrdiff_t>(p + 8),
-                       "IDAT")) {
+        const std::uint32_t n = be32(png.data() + p);
+        if (n > png.size() - p - 12 || crc32(0, png.data() + p + 4, n + 4) != be32(png.data() + p + 8 + n)) {
+            inflateEnd(&z);
+            return std::nullopt;
+        }
+        const auto typ = png.begin() + static_cast<std::ptrdiff_t>(p + 4);
+        if (std::equal(typ, typ + 4, "IEND")) break;
+        if (std::equal(typ, typ + 4, "IDAT")) {
             z.next_in = const_cast<Bytef*>(png.data() + p + 8);
             z.avail_in = n;
             while (r == Z_OK && z.avail_in > 0) {
@@ -156,6 +166,9 @@ std::optional<fenster::Vorschaupixel> frueher(std::span<const std::uint8_t> png,
         p += 12 + n;
     }
     inflateEnd(&z);
+    int w = 0, h = 0;
+    auto rgba = stb_rgba(png, w, h);
+    if (rgba.empty()) return std::nullopt;
     bild::Bild b{std::move(rgba), static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
     if (b.breite > max_breite) {
         const std::uint32_t nb = max_breite, nh = std::max<std::uint32_t>(max_breite * b.hoehe / b.breite, 1);
