@@ -170,7 +170,7 @@ public:
     }
 
 private:
-    // Stage 1: the filter's answer per triangle, asked before anything changes.
+    // The filter's answer per triangle, asked before anything changes.
     bool erlaubte(const brille::Flaechenfilter& filter) {
         erlaubt_.resize(dreiecke_vorher_);
         bool eine = false;
@@ -184,9 +184,9 @@ private:
     std::uint32_t punkt_der_ecke(std::uint32_t ecke) const { return netz_.ecken[ecke].punkt; }
     std::uint32_t punkt_in(std::uint32_t f, int slot) const { return punkt_der_ecke(netz_.dreiecke[f].ecken[slot]); }
 
-    // Stages 2 to 5: normals, the edge table keyed by point pairs (so a
-    // texture seam is no edge), sharp edges, smooth groups, held points and
-    // the open edges before.
+    // Normals, the edge table keyed by point pairs (so a texture seam is no
+    // edge), sharp edges, smooth groups, held points and the open edges
+    // before.
     void kanten_und_gruppen(float knickwinkel) {
         normalen_.resize(dreiecke_vorher_);
         for (std::uint32_t f = 0; f < dreiecke_vorher_; ++f) {
@@ -250,7 +250,9 @@ private:
         gehalten_[hinten(k)] = 1;
     }
 
-    // Stages 6 to 8.
+    // The sharp edges between two groups of one material that turn less
+    // than the fold angle become bevel edges; those between materials and
+    // the folds hold their points.
     void fasenkanten_waehlen(float faltwinkel) {
         const float falt_cos = vektor::kosinus(faltwinkel * 0.017453292f);
         for (std::uint32_t e : scharfe_) {
@@ -278,7 +280,7 @@ private:
     std::uint32_t erstes(std::uint32_t kante_nr) const { return kanten_.nummer(kante_nr)[0]; }
     std::uint32_t zweites(std::uint32_t kante_nr) const { return kanten_.nummer(kante_nr)[1]; }
 
-    // Stages 7, 9, 10 and 11: who borders which bevel edge where.
+    // Who borders which bevel edge where.
     void tafeln() {
         nachbarn_ = sammle([&](auto&& neu) {
             for (std::uint32_t e : fasen_) {
@@ -375,8 +377,8 @@ private:
         return anteil;
     }
 
-    // Stage 13, steps a to f: how far group g's copy of p moves; none when
-    // the group's faces at p give no plane or no side to move to.
+    // How far group g's copy of p moves; none when the group's faces at p
+    // give no plane or no side to move to.
     std::optional<V3> versatz(std::uint32_t g, std::uint32_t p) const {
         const V3 P = netz_.punkte[p];
         const auto flaechen = gruppenflaechen_.liste(paar(g, p));
@@ -451,9 +453,9 @@ private:
         return o;
     }
 
-    // Stages 12 and 13: a bevel point moves when it is not held, its creases
-    // close around it in one cycle, and every group there has two crease
-    // neighbours and an offset.
+    // A bevel point moves when it is not held, its creases close around it
+    // in one cycle, and every group there has two crease neighbours and an
+    // offset.
     void bewegliche() {
         versatz_.resize(nachbarn_.anzahl());
         for (std::uint32_t n = 0; n < punktgruppen_.anzahl(); ++n) {
@@ -481,8 +483,8 @@ private:
         }
     }
 
-    // Stage 14: every allowed triangle moves its corners on moved points to
-    // its group's copies, in ascending order, so the new indices are fixed.
+    // Every allowed triangle moves its corners on moved points to its
+    // group's copies, in ascending order, so the new indices are fixed.
     void umschreiben() {
         neuer_punkt_.assign(nachbarn_.anzahl(), kKeine);
         erste_ecke_.assign(nachbarn_.anzahl(), kKeine);
@@ -531,8 +533,8 @@ private:
 
     const V3& ort(std::uint32_t ecke) const { return netz_.punkte[punkt_der_ecke(ecke)]; }
 
-    // Stage 15: two triangles across every bevel edge with a moved end,
-    // wound against f0 along their shared edge.
+    // Two triangles across every bevel edge with a moved end, wound against
+    // f0 along their shared edge.
     void baender() {
         std::vector<std::uint8_t> bewegt(netz_.punkte.size(), 0);
         for (std::uint32_t p : beweglich_) bewegt[p] = 1;
@@ -601,8 +603,8 @@ private:
         return stimmen != 0 ? stimmen < 0 : sigma < 0;
     }
 
-    // Stage 16: a fan over the copies of every moved point where three or
-    // more creases meet, in the order of the groups around the point.
+    // A fan over the copies of every moved point where three or more
+    // creases meet, in the order of the groups around the point.
     void faecher() {
         std::vector<std::array<std::uint32_t, 2>> nachbar;
         std::vector<std::uint32_t> ring;
@@ -654,7 +656,7 @@ private:
         }
     }
 
-    // Stage 17: degenerate new triangles go; the rest are appended in order.
+    // Degenerate new triangles go; the rest are appended in order.
     void aufraeumen() {
         for (const brille::Dreieck& d : neu_) {
             const auto& c = d.ecken;
@@ -667,8 +669,8 @@ private:
         }
     }
 
-    // Stage 18 and the rest of stage 19: the open edges of the allowed and
-    // the new triangles; every band or fan that is missing shows up here.
+    // The open edges of the allowed and the new triangles; every band or fan
+    // that is missing shows up here.
     void pruefe_offen() {
         Verzeichnis kanten;
         std::vector<std::uint32_t> nutzung;

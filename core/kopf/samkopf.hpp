@@ -648,8 +648,9 @@ Ergebnis<Vorstufe> vorstufe(std::span<const std::uint8_t> daten, const upkg::Pak
                             std::uint8_t modus);
 
 // The rest of baue from a copy of `vorstufe`'s state for the same object
-// data and package: the rounds under the budget, then stages 5 to 12. `v`
-// stays as it is for the next budget.
+// data and package: the rounds under the budget, the optic normals, figure,
+// relief, layer separation and its guard, tube template and edge bevel, and
+// the strips written back. `v` stays as it is for the next budget.
 Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> fertig_bauen(const Vorstufe& v, std::span<const std::uint8_t> daten,
                                                                     const upkg::Paket& paket, std::uint32_t budget,
                                                                     Relief* relief, float figur,
