@@ -107,6 +107,18 @@ V3 glatte_normale(const naehe::Flaeche& haut, std::span<const std::array<std::ui
     return vektor::punkt(glatt, a.normale) >= 0.70710678f ? glatt : a.normale;
 }
 
+// At most this far a pass, in this many passes.
+constexpr float kSchubJeDurchgang = 1.5f;
+constexpr int kDurchgaenge = 4;
+// The skin a point lies on is within the stage's reach: no further than it
+// can push the point in all its passes. A nearest skin point further away
+// lies elsewhere on the head (across it, where the rebuilt skin covers only
+// the face), and a signed distance taken along the normal of a face that far
+// off swings by the distance times every small turn the stages give that
+// face: a strap at the back of the head measured against the face's rim was
+// pulled forward into the head.
+constexpr float kReichweite = kDurchgaenge * kSchubJeDurchgang;
+
 // Which role a point plays when a push fades into a gap of the skin.
 enum Rolle : std::uint8_t { kUnbeteiligt, kUeberHaut, kUeberLuecke };
 
@@ -273,21 +285,23 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, const naehe::Flaeche&
     // the part sideways, each half of it toward its own rim, into a kink.
     // An answer whose nearest point lies more than 45 degrees off the
     // normal through the point, at a crease off the best normal there,
-    // counts as none: the point lies over the gap and takes its push from
-    // the part's points over skin (auslaufen). A point within the 0.02
-    // clearance lies on the skin, whatever rounding says of the direction.
+    // counts as none, as does one beyond the stage's reach: the point lies
+    // over the gap and takes its push from the part's points over skin
+    // (auslaufen). A point within the 0.02 clearance lies on the skin,
+    // whatever rounding says of the direction.
     const auto daneben = [](const naehe::Abstand& a) {
         return a.entfernung > 0.02f && a.entfernung * a.entfernung > 2.0f * a.abstand * a.abstand;
     };
     const auto frage = [&](const naehe::Flaeche& f, const V3& p) -> std::optional<naehe::Abstand> {
         auto a = f.abstand(p);
+        if (a && !(a->entfernung <= kReichweite)) return std::nullopt;
         if (a && daneben(*a)) a = am_knick(f, p, *a);
         if (a && daneben(*a)) return std::nullopt;
         return a;
     };
     std::vector<V3> schub(n), alt_schub;
     std::vector<std::uint8_t> rolle(n);
-    for (int pass = 0; pass < 4; ++pass) {
+    for (int pass = 0; pass < kDurchgaenge; ++pass) {
         std::fill(schub.begin(), schub.end(), V3{0, 0, 0});
         std::fill(rolle.begin(), rolle.end(), kUnbeteiligt);
         std::uint32_t geschoben = 0;
@@ -308,7 +322,7 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, const naehe::Flaeche&
                 // target in front of its nearest triangle.
                 const V3 richtung = glatte_normale(haut, hautecken, hautnormalen, *a);
                 const float weg = (ziel - a->abstand) / vektor::punkt(richtung, a->normale);
-                schub[i] = vektor::mal(richtung, std::min(weg, 1.5f));
+                schub[i] = vektor::mal(richtung, std::min(weg, kSchubJeDurchgang));
                 ++geschoben;
             }
         }

@@ -85,10 +85,11 @@ struct Bau {
 float y_von(const samkopf::Umbau& u, std::uint32_t punkt) { return u.netz.punkte[punkt][1]; }
 
 TEST(Schichten, SchiebtObenliegendesVorDieHaut) {
-    // A strap of 3 x 2 points in front of the skin's middle. Each pass
-    // pushes it along the skin normal (+y) to 0.02 outside the current skin,
-    // at most 1.5 at a time; from deeper than 1 behind the old skin only to
-    // its old depth behind the current one.
+    // A strap of 3 x 2 points in front of the skin's middle. Each of four
+    // passes pushes it along the skin normal (+y) to 0.02 outside the
+    // current skin, at most 1.5 at a time; from deeper than 1 behind the old
+    // skin only to its old depth behind the current one. A skin further
+    // than the passes reach (6) pushes nothing.
     struct Fall {
         const char* name;
         float alt, jetzt, riemen;
@@ -98,6 +99,10 @@ TEST(Schichten, SchiebtObenliegendesVorDieHaut) {
         {"0.5 hinter der Haut, 0.3 hinter der alten: 0.52 hinaus", 10, 10.2f, 9.7f, 10.22f},
         {"schon davor", 10, 10.2f, 10.3f, 10.3f},
         {"3 dahinter: 1.5, dann 1.52", 7.5f, 10, 7, 10.02f},
+        // Four passes of 1.5 end 0.01 short of the clearance; larger steps
+        // or a fifth pass would reach it.
+        {"5.99 dahinter: viermal 1.5", 4.5f, 10, 4.01f, 10.01f},
+        {"6.5 dahinter: ausser Reichweite", 4.5f, 10, 3.5f, 3.5f},
         // -2 behind the old skin: 0.5 out to its old depth, again from -1.5
         // and -1.0, then from -0.5 all the way to 0.02 outside.
         {"tief hinten", 10, 10.5f, 8, 10.52f},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "formate/skelett.hpp"
 #include "formate/upkg.hpp"
 #include "geometrie/brille.hpp"
+#include "geometrie/geometrie.hpp"
+#include "geometrie/naehe.hpp"
 #include "kit/brillenmodell.hpp"
 #include "kit/koepfe.hpp"
 #include "kit/kopf.hpp"
@@ -32,9 +35,10 @@ Bytes objekt(const Bytes& bytes, std::string_view name) {
 }
 
 // One mesh object before and after the rebuild, decoded: every section's
-// triangles, and the strap's ("BrilleGear") alone.
+// triangles, the skin's (every section not on top) and the strap's
+// ("BrilleGear") alone.
 struct Gezeichnet {
-    std::vector<kit::Lagedreieck> vorher, nachher, riemen_vorher, riemen;
+    std::vector<kit::Lagedreieck> vorher, nachher, haut, riemen_vorher, riemen;
 };
 
 Gezeichnet zeichnen(const Bytes& alt, const Bytes& neu, const upkg::Paket& p) {
@@ -48,12 +52,23 @@ Gezeichnet zeichnen(const Bytes& alt, const Bytes& neu, const upkg::Paket& p) {
         const auto n = kit::band_lagen(skelett::Abschnitt::lese(neu, a.pos, a.material).value(), render_neu);
         g.vorher.insert(g.vorher.end(), v.begin(), v.end());
         g.nachher.insert(g.nachher.end(), n.begin(), n.end());
-        if (samkopf::material_name(p.importe, mesh.materialien, a.material) == "BrilleGear") {
+        const std::string name = samkopf::material_name(p.importe, mesh.materialien, a.material);
+        if (!samkopf::liegt_oben(name)) g.haut.insert(g.haut.end(), n.begin(), n.end());
+        if (name == "BrilleGear") {
             g.riemen_vorher = v;
             g.riemen = n;
         }
     }
     return g;
+}
+
+// The points of the triangles, each once.
+std::vector<vektor::V3> punkte_von(const std::vector<kit::Lagedreieck>& dreiecke) {
+    std::vector<vektor::V3> aus;
+    for (const auto& d : dreiecke) aus.insert(aus.end(), d.begin(), d.end());
+    std::ranges::sort(aus);
+    aus.erase(std::unique(aus.begin(), aus.end()), aus.end());
+    return aus;
 }
 
 // The triangles of the piece with the most of them, its corners welded on
@@ -89,14 +104,39 @@ std::vector<kit::Lagedreieck> groesstes_stueck(const std::vector<kit::Lagedreiec
 }
 
 // The strap's ring keeps its form: no face turned to the head, no
-// neighbours folded flat onto each other, where the incoming ring has none.
-void riemen_pruefen(const Gezeichnet& g) {
+// neighbours folded flat onto each other, where the incoming ring has none;
+// no point pulled nearer the head's centre than the incoming ring comes
+// (refinement puts new points on its faces, the layer separation pushes
+// outward). A ring that came in `ueber_der_haut` ends with no point behind
+// the skin where it lies over skin, judged as the layer separation judges
+// it (the nearest skin point within 6 and within 45 degrees of the skin's
+// normal through the point). One that came in behind the skin may stay
+// there within 4.5 of an optic centre, which pushes nothing.
+void riemen_pruefen(const Gezeichnet& g, bool ueber_der_haut) {
     ASSERT_FALSE(g.riemen_vorher.empty());
     const auto vorher = groesstes_stueck(g.riemen_vorher), ring = groesstes_stueck(g.riemen);
     EXPECT_EQ(kit::zugewandt(vorher, kit::kKopfmitte), 0u);
     EXPECT_EQ(kit::gefaltet(vorher), 0u);
     EXPECT_EQ(kit::zugewandt(ring, kit::kKopfmitte), 0u) << "von " << ring.size();
     EXPECT_EQ(kit::gefaltet(ring), 0u) << "von " << ring.size();
+
+    float innen = std::numeric_limits<float>::max();
+    for (const auto& d : vorher) {
+        const auto q = geometrie::punkt_auf_dreieck(kit::kKopfmitte, d[0], d[1], d[2]);
+        innen = std::min(innen, vektor::laenge(vektor::minus(q, kit::kKopfmitte)));
+    }
+    const auto haut = naehe::Flaeche::neu(g.haut, 4.0f);
+    std::uint32_t hereingezogen = 0, dahinter = 0;
+    for (const auto& p : punkte_von(ring)) {
+        hereingezogen += vektor::laenge(vektor::minus(p, kit::kKopfmitte)) < innen - 1e-3f ? 1 : 0;
+        const auto a = haut.abstand(p);
+        const bool ueber_haut =
+            a && a->entfernung <= 6.0f &&
+            (a->entfernung <= 0.02f || a->entfernung * a->entfernung <= 2 * a->abstand * a->abstand);
+        dahinter += ueber_haut && a->abstand < 0 ? 1 : 0;
+    }
+    EXPECT_EQ(hereingezogen, 0u);
+    if (ueber_der_haut) EXPECT_EQ(dahinter, 0u);
 }
 
 struct Quellen {
@@ -120,28 +160,36 @@ struct Quellen {
 // No edge runs twice in one direction (the incoming heads run none), and the
 // strap keeps its form. The kit's heads leave the skin open at the back of
 // the head, under the strap, and the bevel works on whatever creases the
-// stages before it leave on the strap.
+// stages before it leave on the strap. In goggle mode 1 SamB's forehead
+// section ("SamVisage") is the only skin rebuilt with the goggles, and the
+// strap runs round the back of the head, far from it.
 TEST(Wicklung, BleibtGanzUndDerRiemenAussen) {
     Quellen q;
     const auto google = samkopf::da_google_vorbereiten(kit::google_sc4()).value();
     struct Fall {
         const char* name;
         KoepfeArt art;
+        std::uint8_t modus;
+        std::uint32_t runden;
         samkopf::Relief* relief;
         const rohre::Vorlage* vorlage;
         const samkopf::DaGoogle* google;
     };
     const Fall faelle[] = {
-        {"SamA und SamB", KoepfeArt::normal, nullptr, nullptr, nullptr},
-        {"mit Relief und Rohrvorlage", KoepfeArt::normal, &q.relief, &q.vorlage, nullptr},
-        {"SamB neben der DA-Brille", KoepfeArt::da_brille, nullptr, nullptr, &google},
-        {"DA-Brille mit Relief und Rohrvorlage", KoepfeArt::da_brille, &q.relief, &q.vorlage, &google},
+        {"SamA und SamB", KoepfeArt::normal, 2, 2, nullptr, nullptr, nullptr},
+        {"mit Relief und Rohrvorlage", KoepfeArt::normal, 2, 2, &q.relief, &q.vorlage, nullptr},
+        {"Brillenmodus 1, ohne Runde", KoepfeArt::normal, 1, 0, nullptr, nullptr, nullptr},
+        {"Brillenmodus 1, eine Runde", KoepfeArt::normal, 1, 1, nullptr, nullptr, nullptr},
+        {"Brillenmodus 1, zwei Runden", KoepfeArt::normal, 1, 2, nullptr, nullptr, nullptr},
+        {"SamB neben der DA-Brille", KoepfeArt::da_brille, 2, 2, nullptr, nullptr, &google},
+        {"DA-Brille mit Relief und Rohrvorlage", KoepfeArt::da_brille, 2, 2, &q.relief, &q.vorlage, &google},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
         const Bytes paket = kit::sam_koepfe(f.art);
         const auto p = upkg::Paket::lese(paket).value();
-        const auto r = samkopf::paket_veredeln_ausser(paket, 2, 2, f.relief, 0.3f, f.vorlage, f.google, {});
+        const auto r =
+            samkopf::paket_veredeln_ausser(paket, f.runden, f.modus, f.relief, 0.3f, f.vorlage, f.google, {});
         ASSERT_TRUE(r) << r.error();
         std::uint32_t riemen_geprueft = 0;
         for (const auto& b : r->berichte) {
@@ -161,7 +209,7 @@ TEST(Wicklung, BleibtGanzUndDerRiemenAussen) {
             // Goggle mode 2 rebuilds the mesh without goggles too.
             if (g.riemen_vorher.empty()) continue;
             ++riemen_geprueft;
-            riemen_pruefen(g);
+            riemen_pruefen(g, true);
         }
         EXPECT_EQ(riemen_geprueft, f.art == KoepfeArt::da_brille ? 1u : 2u);
     }
@@ -192,7 +240,7 @@ TEST(Wicklung, ReliefkopfRiemenUeberDerLuecke) {
             ASSERT_TRUE(r) << r.error();
             const auto g = zeichnen(kp.daten, r->first, kp.paket);
             EXPECT_EQ(kit::gleichlaeufig(g.nachher), 0u);
-            riemen_pruefen(g);
+            riemen_pruefen(g, false);
         }
     }
 }
