@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -159,6 +160,7 @@ public:
         fasenkanten_waehlen(faltwinkel);
         tafeln();
         bewegliche();
+        gemeinsam_halten();
         umschreiben();
         debug_ = schalter::text("FASENDEBUG").has_value();
         baender();
@@ -480,6 +482,70 @@ private:
             }
             beweglich_.push_back(p);
             bericht_.eingerueckt += static_cast<std::uint32_t>(punktgruppen_.nummer(n).size());
+        }
+    }
+
+    // The area of face f along its normal n when the copies of the corners
+    // in `welche` (bit k: slot k) have moved by s times their offsets o.
+    float flaeche_bei(std::uint32_t f, const V3& n, const std::array<V3, 3>& o, unsigned welche, float s) const {
+        std::array<V3, 3> q;
+        for (int k = 0; k < 3; ++k) {
+            q[k] = netz_.punkte[punkt_in(f, k)];
+            if ((welche >> k) & 1u) q[k] = vektor::plus(q[k], vektor::mal(o[k], s));
+        }
+        return vektor::punkt(vektor::kreuz(vektor::minus(q[1], q[0]), vektor::minus(q[2], q[0])), n);
+    }
+
+    // Shortens the offsets of faces whose corners' copies, each keeping its
+    // quarter alone (flaechen_halten), would together turn the face over: a
+    // sliver between two moving points. Any two or three of them moving
+    // together must leave a sixteenth of the area, a margin rounding cannot
+    // turn over and far below what the regular insets leave (a cube's side
+    // inset from all four corners by the cap keeps 0.19 of each triangle, a
+    // facet inset from all three by the cap about 0.09). The area is affine
+    // in each corner's share of its offset, so over all shares up to s it is
+    // smallest where each corner moves by none or all of s: a face that
+    // passes for every set of its corners moved by s passes for every
+    // shorter move, and each copy takes the smallest s of its faces, found
+    // by halving.
+    void gemeinsam_halten() {
+        std::vector<float> anteil(versatz_.size(), 1.0f);
+        for (std::uint32_t f = 0; f < dreiecke_vorher_; ++f) {
+            if (erlaubt_[f] == 0 || !normalen_[f]) continue;
+            std::array<std::uint32_t, 3> k;
+            std::array<V3, 3> o{};
+            unsigned bewegt = 0;
+            for (int i = 0; i < 3; ++i) {
+                k[i] = nachbarn_.schluessel.finde(paar(wurzel_[f], punkt_in(f, i)));
+                if (k[i] == kKeine || !versatz_[k[i]]) continue;
+                o[i] = *versatz_[k[i]];
+                bewegt |= 1u << i;
+            }
+            if (std::popcount(bewegt) < 2) continue;
+            const V3& n = *normalen_[f];
+            const float ziel = flaeche_bei(f, n, o, 0, 0.0f) / 16.0f;
+            const auto haelt = [&](float s) {
+                for (unsigned welche = 3; welche < 8; ++welche) {
+                    if (std::popcount(welche) >= 2 && (welche & bewegt) == welche &&
+                        !(flaeche_bei(f, n, o, welche, s) >= ziel)) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            if (!(ziel > 0) || haelt(1.0f)) continue;
+            // 24 halvings resolve s to the float's precision below 1.
+            float unten = 0.0f, oben = 1.0f;
+            for (int i = 0; i < 24; ++i) {
+                const float mitte = 0.5f * (unten + oben);
+                (haelt(mitte) ? unten : oben) = mitte;
+            }
+            for (int i = 0; i < 3; ++i) {
+                if ((bewegt >> i) & 1u) anteil[k[i]] = std::min(anteil[k[i]], unten);
+            }
+        }
+        for (std::size_t i = 0; i < versatz_.size(); ++i) {
+            if (anteil[i] < 1.0f) versatz_[i] = vektor::mal(*versatz_[i], anteil[i]);
         }
     }
 

@@ -35,10 +35,11 @@ Bytes objekt(const Bytes& bytes, std::string_view name) {
 }
 
 // One mesh object before and after the rebuild, decoded: every section's
-// triangles, the skin's (every section not on top) and the strap's
-// ("BrilleGear") alone.
+// triangles, all together and each section's apart, the skin's (every
+// section not on top) and the strap's ("BrilleGear") alone.
 struct Gezeichnet {
     std::vector<kit::Lagedreieck> vorher, nachher, haut, riemen_vorher, riemen;
+    std::vector<std::pair<std::string, std::vector<kit::Lagedreieck>>> abschnitte;
 };
 
 Gezeichnet zeichnen(const Bytes& alt, const Bytes& neu, const upkg::Paket& p) {
@@ -58,6 +59,7 @@ Gezeichnet zeichnen(const Bytes& alt, const Bytes& neu, const upkg::Paket& p) {
             g.riemen_vorher = v;
             g.riemen = n;
         }
+        g.abschnitte.push_back({name, n});
     }
     return g;
 }
@@ -200,10 +202,13 @@ TEST(Wicklung, BleibtGanzUndDerRiemenAussen) {
             // The head made for the Double Agent goggles ends its strap in a
             // clip folded out at a right angle, whose refined pieces stand
             // edge-on to the head: which way they face says nothing there,
-            // but no two of them lie folded flat onto each other.
+            // but no two pieces of any section lie folded flat onto each
+            // other (the incoming sections have none).
             if (f.art == KoepfeArt::da_brille && b.export_name == "SamA") {
+                for (const auto& [name, dreiecke] : g.abschnitte) {
+                    EXPECT_EQ(kit::gefaltet(dreiecke), 0u) << name << " von " << dreiecke.size();
+                }
                 EXPECT_EQ(kit::gefaltet(g.riemen_vorher), 0u);
-                EXPECT_EQ(kit::gefaltet(g.riemen), 0u) << "von " << g.riemen.size();
                 continue;
             }
             // Goggle mode 2 rebuilds the mesh without goggles too.
