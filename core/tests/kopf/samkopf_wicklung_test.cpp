@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -218,6 +219,46 @@ TEST(Wicklung, BleibtGanzUndDerRiemenAussen) {
         }
         EXPECT_EQ(riemen_geprueft, f.art == KoepfeArt::da_brille ? 1u : 2u);
     }
+}
+
+// In goggle mode 0 SamB's housing lies before its forehead section
+// ("SamVisage") and is kept; the rebuild reaches only strap and lenses, and
+// the budget left over goes to the optics' follow-up passes, which split the
+// lens fans five times. The passes make points ever nearer the rim, and
+// those between 0.86 and 1.02 of its radius the dome snap puts onto the rim
+// circle at their own angle: points that lay on one ray land on one spot,
+// and the triangles between them collapse onto the rim, without area and on
+// top of each other. They show nothing: every triangle below 1e-6 in
+// area has its three corners on the rim (radius 1 round the lens axes at
+// x +-2.6, z 71.5), and the others run no edge twice one way and lie
+// folded flat nowhere.
+TEST(Wicklung, LinsenrandImBrillenmodusNull) {
+    const Bytes paket = kit::sam_koepfe();
+    const auto p = upkg::Paket::lese(paket).value();
+    const auto alt = objekt(paket, "SamB");
+    // Without the figure the rim stays where the dome snap put it.
+    const auto r = samkopf::veredele(alt, p, 1, 0, nullptr, 0.0f, nullptr);
+    ASSERT_TRUE(r) << r.error();
+    std::uint32_t splitter = 0;
+    std::vector<kit::Lagedreieck> sichtbar;
+    for (const auto& [name, dreiecke] : zeichnen(alt, r->first, p).abschnitte) {
+        if (name != "LinseGlow") continue;
+        for (const auto& d : dreiecke) {
+            if (vektor::laenge(vektor::kreuz(vektor::minus(d[1], d[0]), vektor::minus(d[2], d[0]))) >= 2e-6f) {
+                sichtbar.push_back(d);
+                continue;
+            }
+            ++splitter;
+            for (const auto& q : d) {
+                const float x = q[0] < 0 ? q[0] + 2.6f : q[0] - 2.6f;
+                EXPECT_NEAR(std::hypot(x, q[2] - 71.5f), 1.0f, 1e-4f) << q[0] << " " << q[1] << " " << q[2];
+            }
+        }
+    }
+    EXPECT_GT(splitter, 0u);  // as the snap and the passes make them
+    EXPECT_GT(sichtbar.size(), 10000u);
+    EXPECT_EQ(kit::gleichlaeufig(sichtbar), 0u);
+    EXPECT_EQ(kit::gefaltet(sichtbar), 0u);
 }
 
 // The relief head's strap lies 0.3 behind the skin and runs over the skin's
