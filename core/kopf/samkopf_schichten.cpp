@@ -8,6 +8,7 @@
 
 #include "basis/text.hpp"
 #include "basis/zahl.hpp"
+#include "geometrie/geometrie.hpp"
 #include "geometrie/naechstes.hpp"
 #include "geometrie/naehe.hpp"
 #include "kopf/samkopf.hpp"
@@ -91,13 +92,12 @@ V3 glatte_normale(const naehe::Flaeche& haut, std::span<const std::array<std::ui
                   std::span<const V3> punktnormalen, const naehe::Abstand& a) {
     const auto& e = ecken[a.dreieck];
     const auto& d = haut.dreiecke()[a.dreieck];
-    const V3 v0 = vektor::minus(d[1], d[0]), v1 = vektor::minus(d[2], d[0]), v2 = vektor::minus(a.naechster, d[0]);
-    const float d00 = vektor::punkt(v0, v0), d01 = vektor::punkt(v0, v1), d11 = vektor::punkt(v1, v1);
-    const float d20 = vektor::punkt(v2, v0), d21 = vektor::punkt(v2, v1);
-    const float nenner = d00 * d11 - d01 * d01;
-    if (!(nenner > 0)) return a.normale;
-    const float gv = std::clamp((d11 * d20 - d01 * d21) / nenner, 0.0f, 1.0f);
-    const float gw = std::clamp((d00 * d21 - d01 * d20) / nenner, 0.0f, 1.0f);
+    const auto g = geometrie::baryzentrisch(a.naechster, d[0], d[1], d[2]);
+    if (!g) return a.normale;
+    // The nearest point lies in the triangle; rounding may put it a hair
+    // outside.
+    const float gv = std::clamp((*g)[1], 0.0f, 1.0f);
+    const float gw = std::clamp((*g)[2], 0.0f, 1.0f);
     const float gu = std::max(1.0f - gv - gw, 0.0f);
     const V3 n = vektor::plus(vektor::plus(vektor::mal(punktnormalen[e[0]], gu), vektor::mal(punktnormalen[e[1]], gv)),
                               vektor::mal(punktnormalen[e[2]], gw));
