@@ -193,15 +193,16 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, const naehe::Flaeche&
     if (vorher.dreiecke().empty() || jetzt.empty()) return;
     const auto haut = naehe::Flaeche::neu(std::move(jetzt), 4.0f);
     // Per skin point the mean of its triangles' normals, each weighted by
-    // its area and turned away from the skin's centroid as the surface's
-    // answers are.
+    // its area and turned away from the skin's centroid as an answer whose
+    // nearest point is that skin point is.
     std::vector<V3> hautnormalen(n, V3{0, 0, 0});
     for (std::size_t t = 0; t < hautecken.size(); ++t) {
         const auto& d = haut.dreiecke()[t];
-        V3 c = vektor::kreuz(vektor::minus(d[1], d[0]), vektor::minus(d[2], d[0]));
-        const V3 mitte = vektor::durch(vektor::plus(vektor::plus(d[0], d[1]), d[2]), 3.0f);
-        if (vektor::punkt(vektor::minus(mitte, haut.mitte()), c) < 0.0f) c = vektor::mal(c, -1.0f);
-        for (const auto q : hautecken[t]) hautnormalen[q] = vektor::plus(hautnormalen[q], c);
+        const V3 c = vektor::kreuz(vektor::minus(d[1], d[0]), vektor::minus(d[2], d[0]));
+        for (std::size_t k = 0; k < 3; ++k) {
+            const auto q = hautecken[t][k];
+            hautnormalen[q] = vektor::plus(hautnormalen[q], haut.aussen(c, d[k]));
+        }
     }
     for (auto& h : hautnormalen) {
         const float laenge = vektor::laenge(h);
