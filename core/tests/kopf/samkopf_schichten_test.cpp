@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "kit/kopf.hpp"
@@ -220,6 +221,48 @@ TEST(Schichten, HinterEinemKnickZaehltDieBessereNormale) {
         // Before, the point counted as over a gap and stayed 0.36 behind.
         EXPECT_GE(links, 0.0195f) << i;
         EXPECT_GE(rechts, 0.0195f) << i;
+    }
+}
+
+// A narrow flat terrace (x 0 to 1, y 10) between two wide flanks that rise
+// at `grad` degrees: the terrace's points take their normals mostly from the
+// flanks, tilted by nearly as much toward -x. A strap 0.3 behind the terrace
+// is pushed along their blend while that lies within 45 degrees of the
+// terrace's normal (+y), and straight out along the terrace's normal where
+// the blend leans further: there the skin's points disagree on which way is
+// out.
+TEST(Schichten, UeberFuenfundvierzigGradZaehltDieFlaeche) {
+    struct Fall {
+        const char* name;
+        float grad;
+        bool gerade;
+    };
+    const Fall faelle[] = {
+        {"Flanken 30 Grad, Mischung etwa 28 Grad: ihr nach", 30, false},
+        {"Flanken 55 Grad, Mischung ueber 50 Grad: gerade hinaus", 55, true},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const float steigung = std::tan(f.grad * 0.017453292f), breit = 20 * std::cos(f.grad * 0.017453292f);
+        Bau b;
+        b.saeulen({{-breit, 10 - breit * steigung, 10 - breit * steigung},
+                   {0, 10, 10},
+                   {1, 10, 10},
+                   {1 + breit, 10 + breit * steigung, 10 + breit * steigung}},
+                  62, 82, kHaut);
+        b.reihe({-20, 0, 20}, -40, -40, 62, 82, kHaut);
+        const auto riemen = static_cast<std::uint32_t>(b.u.netz.punkte.size());
+        b.reihe({0.4f, 0.5f, 0.6f}, 9.7f, 9.7f, 70, 71, kPlastik);
+        const auto vorher = b.u.netz.punkte;
+        samkopf::schichten_trennen(b.u, kopfpaket(), samkopf::haut_vorher(b.u, kopfpaket()), {}, {});
+        for (std::uint32_t i = riemen; i < riemen + 6; ++i) {
+            EXPECT_NEAR(y_von(b.u, i), 10.02f, 1e-4f) << i;
+            if (f.gerade) {
+                EXPECT_EQ(b.u.netz.punkte[i][0], vorher[i][0]) << i;
+            } else {
+                EXPECT_LT(b.u.netz.punkte[i][0], vorher[i][0] - 0.1f) << i;
+            }
+        }
     }
 }
 
