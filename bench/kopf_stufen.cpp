@@ -1,9 +1,9 @@
-// The slit search of stage 7 (relief) on the relief head of the test kit,
+// The relief's slit search on the relief head of the test kit,
 // split three times into about 49,000 triangles: samkopf::spaltpaare, whose
 // ring sets share one stamp per point, against the literal form kept here as
 // the baseline (a fresh ring set per point, the grid a map from cell to its
-// points). Both must find the same pairs. Then stages 7 to 9 of the product
-// (relief, layer separation, separation guard) on the same head, for scale.
+// points). Both must find the same pairs. Then the product's relief, layer
+// separation and separation guard on the same head, for scale.
 //
 //   bench_kopf_stufen [rounds = 5]
 #include <algorithm>
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
                             }));
         stufe[2] = std::min(stufe[2], bench::beste_zeit(1, [&] { samkopf::trennschutz(u, kp.daten); }));
     }
-    std::printf("Stufen 7 bis 9: Relief %.1f ms (Spaltsuche %.1f), Schichten %.1f ms, Trennschutz %.1f ms\n",
-                stufe[0] * 1e3, unsere * 1e3, stufe[1] * 1e3, stufe[2] * 1e3);
+    std::printf("Relief %.1f ms (Spaltsuche %.1f), Schichten %.1f ms, Trennschutz %.1f ms\n", stufe[0] * 1e3,
+                unsere * 1e3, stufe[1] * 1e3, stufe[2] * 1e3);
     return 0;
 }

@@ -64,17 +64,9 @@ void sortieren(Bindung& b) {
 }
 
 std::array<float, 3> eckgewichte(const vektor::V3& q, const vektor::V3& a, const vektor::V3& b, const vektor::V3& c) {
-    const auto e0 = vektor::minus(b, a), e1 = vektor::minus(c, a), e2 = vektor::minus(q, a);
-    const float d00 = vektor::punkt(e0, e0), d01 = vektor::punkt(e0, e1), d11 = vektor::punkt(e1, e1);
-    const float d20 = vektor::punkt(e2, e0), d21 = vektor::punkt(e2, e1);
-    const float den = d00 * d11 - d01 * d01;
-    std::array<float, 3> ecke{1, 0, 0};
-    if (!(std::fabs(den) < 1e-12f)) {
-        const float vv = (d11 * d20 - d01 * d21) / den;
-        const float ww = (d00 * d21 - d01 * d20) / den;
-        ecke = {1.0f - vv - ww, vv, ww};
-    }
-    // Only the positive parts blend. On a sliver (den just above the limit)
+    // A triangle without area gives all to its first corner.
+    std::array<float, 3> ecke = geometrie::baryzentrisch(q, a, b, c).value_or(std::array{1.0f, 0.0f, 0.0f});
+    // Only the positive parts blend. On a sliver (just above the area limit)
     // they can reach thousands and would swamp the bones' proportions: above
     // a sum of 1 they are scaled to 1.
     for (auto& e : ecke) e = e > 0 ? e : 0.0f;

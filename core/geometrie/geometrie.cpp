@@ -264,4 +264,15 @@ Vektor punkt_auf_dreieck(const Vektor& p, const Vektor& a, const Vektor& b, cons
     return endlich(aus) ? aus : auf_kanten(p, a, b, c);
 }
 
+std::optional<std::array<float, 3>> baryzentrisch(const Vektor& q, const Vektor& a, const Vektor& b, const Vektor& c) {
+    const Vektor e0 = minus(b, a), e1 = minus(c, a), e2 = minus(q, a);
+    const float d00 = punkt(e0, e0), d01 = punkt(e0, e1), d11 = punkt(e1, e1);
+    const float d20 = punkt(e2, e0), d21 = punkt(e2, e1);
+    const float nenner = d00 * d11 - d01 * d01;
+    if (!(nenner > 1e-12f)) return std::nullopt;
+    const float v = (d11 * d20 - d01 * d21) / nenner;
+    const float w = (d00 * d21 - d01 * d20) / nenner;
+    return std::array{1.0f - v - w, v, w};
+}
+
 }  // namespace geometrie

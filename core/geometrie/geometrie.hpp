@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -30,6 +31,15 @@ bool flaechenlos(const std::array<std::uint16_t, 3>& dreieck, std::span<const st
 // is always finite; a non-finite p gets a corner.
 staticmesh::Vektor punkt_auf_dreieck(const staticmesh::Vektor& p, const staticmesh::Vektor& a,
                                      const staticmesh::Vektor& b, const staticmesh::Vektor& c);
+
+// The weights (u, v, w), u = 1 - v - w, that blend a, b and c into the
+// point of the triangle's plane nearest q: unclamped, so a point beyond an
+// edge gets a negative weight. None when the triangle has too little area
+// for them to mean anything: when its edges' Gram determinant
+// (b - a)^2 (c - a)^2 - ((b - a) . (c - a))^2, the square of twice its
+// area, is 1e-12 or less, or not a number.
+std::optional<std::array<float, 3>> baryzentrisch(const staticmesh::Vektor& q, const staticmesh::Vektor& a,
+                                                  const staticmesh::Vektor& b, const staticmesh::Vektor& c);
 
 // Point rings and the capped loft that turns them into triangles of a static
 // mesh. A ring is a closed polygon (its last point connects to the first).

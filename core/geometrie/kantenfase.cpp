@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -159,6 +160,7 @@ public:
         fasenkanten_waehlen(faltwinkel);
         tafeln();
         bewegliche();
+        gemeinsam_halten();
         umschreiben();
         debug_ = schalter::text("FASENDEBUG").has_value();
         baender();
@@ -170,7 +172,7 @@ public:
     }
 
 private:
-    // Stage 1: the filter's answer per triangle, asked before anything changes.
+    // The filter's answer per triangle, asked before anything changes.
     bool erlaubte(const brille::Flaechenfilter& filter) {
         erlaubt_.resize(dreiecke_vorher_);
         bool eine = false;
@@ -184,9 +186,9 @@ private:
     std::uint32_t punkt_der_ecke(std::uint32_t ecke) const { return netz_.ecken[ecke].punkt; }
     std::uint32_t punkt_in(std::uint32_t f, int slot) const { return punkt_der_ecke(netz_.dreiecke[f].ecken[slot]); }
 
-    // Stages 2 to 5: normals, the edge table keyed by point pairs (so a
-    // texture seam is no edge), sharp edges, smooth groups, held points and
-    // the open edges before.
+    // Normals, the edge table keyed by point pairs (so a texture seam is no
+    // edge), sharp edges, smooth groups, held points and the open edges
+    // before.
     void kanten_und_gruppen(float knickwinkel) {
         normalen_.resize(dreiecke_vorher_);
         for (std::uint32_t f = 0; f < dreiecke_vorher_; ++f) {
@@ -250,7 +252,9 @@ private:
         gehalten_[hinten(k)] = 1;
     }
 
-    // Stages 6 to 8.
+    // The sharp edges between two groups of one material that turn less
+    // than the fold angle become bevel edges; those between materials and
+    // the folds hold their points.
     void fasenkanten_waehlen(float faltwinkel) {
         const float falt_cos = vektor::kosinus(faltwinkel * 0.017453292f);
         for (std::uint32_t e : scharfe_) {
@@ -278,7 +282,7 @@ private:
     std::uint32_t erstes(std::uint32_t kante_nr) const { return kanten_.nummer(kante_nr)[0]; }
     std::uint32_t zweites(std::uint32_t kante_nr) const { return kanten_.nummer(kante_nr)[1]; }
 
-    // Stages 7, 9, 10 and 11: who borders which bevel edge where.
+    // Who borders which bevel edge where.
     void tafeln() {
         nachbarn_ = sammle([&](auto&& neu) {
             for (std::uint32_t e : fasen_) {
@@ -375,8 +379,8 @@ private:
         return anteil;
     }
 
-    // Stage 13, steps a to f: how far group g's copy of p moves; none when
-    // the group's faces at p give no plane or no side to move to.
+    // How far group g's copy of p moves; none when the group's faces at p
+    // give no plane or no side to move to.
     std::optional<V3> versatz(std::uint32_t g, std::uint32_t p) const {
         const V3 P = netz_.punkte[p];
         const auto flaechen = gruppenflaechen_.liste(paar(g, p));
@@ -451,9 +455,9 @@ private:
         return o;
     }
 
-    // Stages 12 and 13: a bevel point moves when it is not held, its creases
-    // close around it in one cycle, and every group there has two crease
-    // neighbours and an offset.
+    // A bevel point moves when it is not held, its creases close around it
+    // in one cycle, and every group there has two crease neighbours and an
+    // offset.
     void bewegliche() {
         versatz_.resize(nachbarn_.anzahl());
         for (std::uint32_t n = 0; n < punktgruppen_.anzahl(); ++n) {
@@ -481,8 +485,72 @@ private:
         }
     }
 
-    // Stage 14: every allowed triangle moves its corners on moved points to
-    // its group's copies, in ascending order, so the new indices are fixed.
+    // The area of face f along its normal n when the copies of the corners
+    // in `welche` (bit k: slot k) have moved by s times their offsets o.
+    float flaeche_bei(std::uint32_t f, const V3& n, const std::array<V3, 3>& o, unsigned welche, float s) const {
+        std::array<V3, 3> q;
+        for (int k = 0; k < 3; ++k) {
+            q[k] = netz_.punkte[punkt_in(f, k)];
+            if ((welche >> k) & 1u) q[k] = vektor::plus(q[k], vektor::mal(o[k], s));
+        }
+        return vektor::punkt(vektor::kreuz(vektor::minus(q[1], q[0]), vektor::minus(q[2], q[0])), n);
+    }
+
+    // Shortens the offsets of faces whose corners' copies, each keeping its
+    // quarter alone (flaechen_halten), would together turn the face over: a
+    // sliver between two moving points. Any two or three of them moving
+    // together must leave a sixteenth of the area, a margin rounding cannot
+    // turn over and far below what the regular insets leave (a cube's side
+    // inset from all four corners by the cap keeps 0.19 of each triangle, a
+    // facet inset from all three by the cap about 0.09). The area is affine
+    // in each corner's share of its offset, so over all shares up to s it is
+    // smallest where each corner moves by none or all of s: a face that
+    // passes for every set of its corners moved by s passes for every
+    // shorter move, and each copy takes the smallest s of its faces, found
+    // by halving.
+    void gemeinsam_halten() {
+        std::vector<float> anteil(versatz_.size(), 1.0f);
+        for (std::uint32_t f = 0; f < dreiecke_vorher_; ++f) {
+            if (erlaubt_[f] == 0 || !normalen_[f]) continue;
+            std::array<std::uint32_t, 3> k;
+            std::array<V3, 3> o{};
+            unsigned bewegt = 0;
+            for (int i = 0; i < 3; ++i) {
+                k[i] = nachbarn_.schluessel.finde(paar(wurzel_[f], punkt_in(f, i)));
+                if (k[i] == kKeine || !versatz_[k[i]]) continue;
+                o[i] = *versatz_[k[i]];
+                bewegt |= 1u << i;
+            }
+            if (std::popcount(bewegt) < 2) continue;
+            const V3& n = *normalen_[f];
+            const float ziel = flaeche_bei(f, n, o, 0, 0.0f) / 16.0f;
+            const auto haelt = [&](float s) {
+                for (unsigned welche = 3; welche < 8; ++welche) {
+                    if (std::popcount(welche) >= 2 && (welche & bewegt) == welche &&
+                        !(flaeche_bei(f, n, o, welche, s) >= ziel)) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            if (!(ziel > 0) || haelt(1.0f)) continue;
+            // 24 halvings resolve s to the float's precision below 1.
+            float unten = 0.0f, oben = 1.0f;
+            for (int i = 0; i < 24; ++i) {
+                const float mitte = 0.5f * (unten + oben);
+                (haelt(mitte) ? unten : oben) = mitte;
+            }
+            for (int i = 0; i < 3; ++i) {
+                if ((bewegt >> i) & 1u) anteil[k[i]] = std::min(anteil[k[i]], unten);
+            }
+        }
+        for (std::size_t i = 0; i < versatz_.size(); ++i) {
+            if (anteil[i] < 1.0f) versatz_[i] = vektor::mal(*versatz_[i], anteil[i]);
+        }
+    }
+
+    // Every allowed triangle moves its corners on moved points to its
+    // group's copies, in ascending order, so the new indices are fixed.
     void umschreiben() {
         neuer_punkt_.assign(nachbarn_.anzahl(), kKeine);
         erste_ecke_.assign(nachbarn_.anzahl(), kKeine);
@@ -531,8 +599,8 @@ private:
 
     const V3& ort(std::uint32_t ecke) const { return netz_.punkte[punkt_der_ecke(ecke)]; }
 
-    // Stage 15: two triangles across every bevel edge with a moved end,
-    // wound against f0 along their shared edge.
+    // Two triangles across every bevel edge with a moved end, wound against
+    // f0 along their shared edge.
     void baender() {
         std::vector<std::uint8_t> bewegt(netz_.punkte.size(), 0);
         for (std::uint32_t p : beweglich_) bewegt[p] = 1;
@@ -601,8 +669,8 @@ private:
         return stimmen != 0 ? stimmen < 0 : sigma < 0;
     }
 
-    // Stage 16: a fan over the copies of every moved point where three or
-    // more creases meet, in the order of the groups around the point.
+    // A fan over the copies of every moved point where three or more
+    // creases meet, in the order of the groups around the point.
     void faecher() {
         std::vector<std::array<std::uint32_t, 2>> nachbar;
         std::vector<std::uint32_t> ring;
@@ -654,7 +722,7 @@ private:
         }
     }
 
-    // Stage 17: degenerate new triangles go; the rest are appended in order.
+    // Degenerate new triangles go; the rest are appended in order.
     void aufraeumen() {
         for (const brille::Dreieck& d : neu_) {
             const auto& c = d.ecken;
@@ -667,8 +735,8 @@ private:
         }
     }
 
-    // Stage 18 and the rest of stage 19: the open edges of the allowed and
-    // the new triangles; every band or fan that is missing shows up here.
+    // The open edges of the allowed and the new triangles; every band or fan
+    // that is missing shows up here.
     void pruefe_offen() {
         Verzeichnis kanten;
         std::vector<std::uint32_t> nutzung;

@@ -42,8 +42,10 @@ std::optional<vektor::V3> flaechennormale(const brille::Netz& netz, std::uint32_
 // faces meet at a crease when their normals are more than `knickwinkel`
 // degrees apart, and a crease turning more than `faltwinkel` degrees is a
 // fold and stays. Crease points move `breite` into each side, at most 0.4 of
-// their shortest crease edge; a point whose copy would land at an infinite or
-// NaN position (an infinite or NaN width) stays.
+// their shortest crease edge, and only so far that every face keeps a quarter
+// of its area with one of its corners moved and a sixteenth with any of them
+// moved together, so no face turns over; a point whose copy would land at an
+// infinite or NaN position (an infinite or NaN width) stays.
 //
 // The mesh only grows: points, corners and triangles are appended, one
 // record per new corner is appended to `quelle` (a copy of its source

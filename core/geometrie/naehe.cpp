@@ -40,6 +40,10 @@ std::size_t streuwert(const Zelle& z) {
 
 }  // namespace
 
+Vektor Flaeche::aussen(const Vektor& n, const Vektor& ort) const {
+    return vektor::punkt(minus(ort, mitte_), n) < 0.0f ? Vektor{-n[0], -n[1], -n[2]} : n;
+}
+
 Zelle Flaeche::zelle_von(const Vektor& p) const {
     return {achse(p[0], zellgroesse_), achse(p[1], zellgroesse_), achse(p[2], zellgroesse_)};
 }
@@ -193,8 +197,7 @@ std::optional<Abstand> Flaeche::antwort(std::uint32_t dreieck, const Vektor& p) 
     // Corrupt far corners can overflow the length to infinity (or NaN),
     // which leaves no usable direction either.
     if (!(laenge >= kOhneFlaeche && laenge <= std::numeric_limits<float>::max())) return std::nullopt;
-    n = vektor::durch(n, laenge);
-    if (vektor::punkt(minus(q, mitte_), n) < 0.0f) n = {-n[0], -n[1], -n[2]};
+    n = aussen(vektor::durch(n, laenge), q);
     return Abstand{vektor::punkt(minus(p, q), n), n, vektor::laenge(minus(p, q)), q, dreieck};
 }
 

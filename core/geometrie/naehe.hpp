@@ -67,6 +67,13 @@ public:
     // no length.
     std::optional<Abstand> antwort(std::uint32_t dreieck, const Vektor& p) const;
 
+    // `n` turned away from the centroid as seen from `ort`: reversed when
+    // (ort - centroid) . n < 0, so in the centroid's plane the winding's
+    // direction stands. Every answer's normal is turned so at its nearest
+    // point; a caller that turns a triangle's normal itself turns it here,
+    // at the point it stands for, so its normals agree with the answers.
+    Vektor aussen(const Vektor& n, const Vektor& ort) const;
+
     Zelle zelle_von(const Vektor& p) const;
     // Calls f(index) for every triangle registered in the cell, in
     // increasing index order.

@@ -331,7 +331,10 @@ naehe::Flaeche haut_vorher(const Umbau& u, const upkg::Paket& paket);
 // out along the face skin's normal until they stand 0.02 in front of the
 // skin the stages left; a point more than 1.0 behind the incoming skin
 // (`vorher`, from haut_vorher) only back to its old depth. At most 1.5 a pass, four passes,
-// each push smoothed over the top parts' edges. Held: the point of corner 0,
+// each push smoothed over the top parts' edges. A point whose nearest skin
+// lies more than those passes' reach (6) away, or off to the side of it over
+// a gap, pushes nothing of its own; where it continues a part pushed over
+// skin, that push fades out along the part. Held: the point of corner 0,
 // points for which `auf_optik` holds (counted in the line "Schichtentrennung:
 // {} Optikpunkte festgehalten"), and points on or next to a seam between two
 // on-top materials (1/64 grid). A point within 4.5 of an optic centre pushes
@@ -648,8 +651,9 @@ Ergebnis<Vorstufe> vorstufe(std::span<const std::uint8_t> daten, const upkg::Pak
                             std::uint8_t modus);
 
 // The rest of baue from a copy of `vorstufe`'s state for the same object
-// data and package: the rounds under the budget, then stages 5 to 12. `v`
-// stays as it is for the next budget.
+// data and package: the rounds under the budget, the optic normals, figure,
+// relief, layer separation and its guard, tube template and edge bevel, and
+// the strips written back. `v` stays as it is for the next budget.
 Ergebnis<std::pair<std::vector<std::uint8_t>, Bericht>> fertig_bauen(const Vorstufe& v, std::span<const std::uint8_t> daten,
                                                                     const upkg::Paket& paket, std::uint32_t budget,
                                                                     Relief* relief, float figur,

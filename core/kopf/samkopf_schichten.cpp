@@ -8,6 +8,7 @@
 
 #include "basis/text.hpp"
 #include "basis/zahl.hpp"
+#include "geometrie/geometrie.hpp"
 #include "geometrie/naechstes.hpp"
 #include "geometrie/naehe.hpp"
 #include "kopf/samkopf.hpp"
@@ -91,13 +92,12 @@ V3 glatte_normale(const naehe::Flaeche& haut, std::span<const std::array<std::ui
                   std::span<const V3> punktnormalen, const naehe::Abstand& a) {
     const auto& e = ecken[a.dreieck];
     const auto& d = haut.dreiecke()[a.dreieck];
-    const V3 v0 = vektor::minus(d[1], d[0]), v1 = vektor::minus(d[2], d[0]), v2 = vektor::minus(a.naechster, d[0]);
-    const float d00 = vektor::punkt(v0, v0), d01 = vektor::punkt(v0, v1), d11 = vektor::punkt(v1, v1);
-    const float d20 = vektor::punkt(v2, v0), d21 = vektor::punkt(v2, v1);
-    const float nenner = d00 * d11 - d01 * d01;
-    if (!(nenner > 0)) return a.normale;
-    const float gv = std::clamp((d11 * d20 - d01 * d21) / nenner, 0.0f, 1.0f);
-    const float gw = std::clamp((d00 * d21 - d01 * d20) / nenner, 0.0f, 1.0f);
+    const auto g = geometrie::baryzentrisch(a.naechster, d[0], d[1], d[2]);
+    if (!g) return a.normale;
+    // The nearest point lies in the triangle; rounding may put it a hair
+    // outside.
+    const float gv = std::clamp((*g)[1], 0.0f, 1.0f);
+    const float gw = std::clamp((*g)[2], 0.0f, 1.0f);
     const float gu = std::max(1.0f - gv - gw, 0.0f);
     const V3 n = vektor::plus(vektor::plus(vektor::mal(punktnormalen[e[0]], gu), vektor::mal(punktnormalen[e[1]], gv)),
                               vektor::mal(punktnormalen[e[2]], gw));
@@ -106,6 +106,18 @@ V3 glatte_normale(const naehe::Flaeche& haut, std::span<const std::array<std::ui
     const V3 glatt = vektor::durch(n, laenge);
     return vektor::punkt(glatt, a.normale) >= 0.70710678f ? glatt : a.normale;
 }
+
+// At most this far a pass, in this many passes.
+constexpr float kSchubJeDurchgang = 1.5f;
+constexpr int kDurchgaenge = 4;
+// The skin a point lies on is within the stage's reach: no further than it
+// can push the point in all its passes. A nearest skin point further away
+// lies elsewhere on the head (across it, where the rebuilt skin covers only
+// the face), and a signed distance taken along the normal of a face that far
+// off swings by the distance times every small turn the stages give that
+// face: a strap at the back of the head measured against the face's rim was
+// pulled forward into the head.
+constexpr float kReichweite = kDurchgaenge * kSchubJeDurchgang;
 
 // Which role a point plays when a push fades into a gap of the skin.
 enum Rolle : std::uint8_t { kUnbeteiligt, kUeberHaut, kUeberLuecke };
@@ -181,15 +193,16 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, const naehe::Flaeche&
     if (vorher.dreiecke().empty() || jetzt.empty()) return;
     const auto haut = naehe::Flaeche::neu(std::move(jetzt), 4.0f);
     // Per skin point the mean of its triangles' normals, each weighted by
-    // its area and turned away from the skin's centroid as the surface's
-    // answers are.
+    // its area and turned away from the skin's centroid as an answer whose
+    // nearest point is that skin point is.
     std::vector<V3> hautnormalen(n, V3{0, 0, 0});
     for (std::size_t t = 0; t < hautecken.size(); ++t) {
         const auto& d = haut.dreiecke()[t];
-        V3 c = vektor::kreuz(vektor::minus(d[1], d[0]), vektor::minus(d[2], d[0]));
-        const V3 mitte = vektor::durch(vektor::plus(vektor::plus(d[0], d[1]), d[2]), 3.0f);
-        if (vektor::punkt(vektor::minus(mitte, haut.mitte()), c) < 0.0f) c = vektor::mal(c, -1.0f);
-        for (const auto q : hautecken[t]) hautnormalen[q] = vektor::plus(hautnormalen[q], c);
+        const V3 c = vektor::kreuz(vektor::minus(d[1], d[0]), vektor::minus(d[2], d[0]));
+        for (std::size_t k = 0; k < 3; ++k) {
+            const auto q = hautecken[t][k];
+            hautnormalen[q] = vektor::plus(hautnormalen[q], haut.aussen(c, d[k]));
+        }
     }
     for (auto& h : hautnormalen) {
         const float laenge = vektor::laenge(h);
@@ -273,21 +286,23 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, const naehe::Flaeche&
     // the part sideways, each half of it toward its own rim, into a kink.
     // An answer whose nearest point lies more than 45 degrees off the
     // normal through the point, at a crease off the best normal there,
-    // counts as none: the point lies over the gap and takes its push from
-    // the part's points over skin (auslaufen). A point within the 0.02
-    // clearance lies on the skin, whatever rounding says of the direction.
+    // counts as none, as does one beyond the stage's reach: the point lies
+    // over the gap and takes its push from the part's points over skin
+    // (auslaufen). A point within the 0.02 clearance lies on the skin,
+    // whatever rounding says of the direction.
     const auto daneben = [](const naehe::Abstand& a) {
         return a.entfernung > 0.02f && a.entfernung * a.entfernung > 2.0f * a.abstand * a.abstand;
     };
     const auto frage = [&](const naehe::Flaeche& f, const V3& p) -> std::optional<naehe::Abstand> {
         auto a = f.abstand(p);
+        if (a && !(a->entfernung <= kReichweite)) return std::nullopt;
         if (a && daneben(*a)) a = am_knick(f, p, *a);
         if (a && daneben(*a)) return std::nullopt;
         return a;
     };
     std::vector<V3> schub(n), alt_schub;
     std::vector<std::uint8_t> rolle(n);
-    for (int pass = 0; pass < 4; ++pass) {
+    for (int pass = 0; pass < kDurchgaenge; ++pass) {
         std::fill(schub.begin(), schub.end(), V3{0, 0, 0});
         std::fill(rolle.begin(), rolle.end(), kUnbeteiligt);
         std::uint32_t geschoben = 0;
@@ -308,7 +323,7 @@ void schichten_trennen(Umbau& u, const upkg::Paket& paket, const naehe::Flaeche&
                 // target in front of its nearest triangle.
                 const V3 richtung = glatte_normale(haut, hautecken, hautnormalen, *a);
                 const float weg = (ziel - a->abstand) / vektor::punkt(richtung, a->normale);
-                schub[i] = vektor::mal(richtung, std::min(weg, 1.5f));
+                schub[i] = vektor::mal(richtung, std::min(weg, kSchubJeDurchgang));
                 ++geschoben;
             }
         }

@@ -3,6 +3,7 @@
 // place along the skin's edges.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "anzug/dasam_schritte.hpp"
@@ -106,6 +107,25 @@ TEST(Kopfkette, VollverliererNehmenDenNaechstenAnker) {
     EXPECT_EQ(v.haut_bindung[7], (Bindung{{0, 55}}));
     EXPECT_EQ(v.bericht.zeilen, std::vector<std::string>{"  Kopfkette umgehaengt: 4 Punkte (davon 4 Vollverlierer) "
                                                          "bei x 2.0..101.0, y 0.0..0.0, z 0.0..0.0, Erbdistanz 3.0..3.0"});
+}
+
+// A place anchored within 1.0 of the suit seeds, at exactly 1.0 too; one a
+// hair further does not: its loser, reached from no seed, keeps the weight
+// on bone 0.
+TEST(Kopfkette, AnkerBisEinsSaet) {
+    const upkg::Paket paket;
+    Haut h;
+    h.punkte = {
+        {{0, 0, 0}, 1, 1.0f, {{SPINE1, 255}}},                        // 0: seed
+        {{1, 0, 0}, kWeit, kFern, {{NECK, 255}}},                     // 1: reaches 0
+        {{10, 0, 0}, 1, std::nextafter(1.0f, 2.0f), {{SPINE, 255}}},  // 2: no seed
+        {{11, 0, 0}, kWeit, kFern, {{NECK, 255}}},                    // 3: reaches only 2
+    };
+    h.haut.haut_dreiecke = {kante(0, 1), kante(2, 3)};
+    Verpflanzung v = zustand(paket, h);
+    ASSERT_TRUE(dasam::kopfkette_abhaengen(v));
+    EXPECT_EQ(v.haut_bindung[1], (Bindung{{SPINE1, 255}}));
+    EXPECT_EQ(v.haut_bindung[3], (Bindung{{0, 255}}));
 }
 
 TEST(Kopfkette, Ausgaben) {

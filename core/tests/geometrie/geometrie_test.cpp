@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "basis/vektor.hpp"
@@ -107,6 +109,30 @@ TEST(PunktAufDreieck, UeberlaufGibtDenNaechstenKantenpunkt) {
 }  // namespace
 
 namespace {
+
+// Weights by hand on the triangle (0,0,0), (2,0,0), (0,2,0), whose Gram
+// determinant is 16.
+TEST(Baryzentrisch, GewichteUndGrenzen) {
+    const Vektor a{0, 0, 0}, b{2, 0, 0}, c{0, 2, 0};
+    struct Fall {
+        const char* warum;
+        Vektor q;
+        std::array<float, 3> erwartet;
+    };
+    const Fall faelle[] = {
+        {"die Ecken", {2, 0, 0}, {0, 1, 0}},
+        {"innen", {0.5f, 0.5f, 0}, {0.5f, 0.25f, 0.25f}},
+        {"ausserhalb einer Kante: negativ", {2, 2, 0}, {-1, 1, 1}},
+        {"ueber der Ebene: ihr naechster Punkt", {0.5f, 0.5f, 7}, {0.5f, 0.25f, 0.25f}},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(geometrie::baryzentrisch(f.q, a, b, c), f.erwartet) << f.warum;
+    // Twice the area 1e-6: its square is the limit, and no weights.
+    EXPECT_EQ(geometrie::baryzentrisch(a, a, {1, 0, 0}, {0, 1e-6f, 0}), std::nullopt);
+    EXPECT_NE(geometrie::baryzentrisch(a, a, {1, 0, 0}, {0, 2e-6f, 0}), std::nullopt);
+    EXPECT_EQ(geometrie::baryzentrisch(a, a, b, b), std::nullopt);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(geometrie::baryzentrisch(a, a, b, {nan, 2, 0}), std::nullopt);
+}
 
 TEST(Primitive, QuaderRingeJeAchse) {
     const Vektor c{1, 2, 3}, h{0.5f, 0.25f, 2};

@@ -292,6 +292,52 @@ TEST(Fasen, SchmaleFlaecheKipptNicht) {
     }
 }
 
+// Two points in the middle of a crease (x 0 to 3 between a flat side, z 0,
+// and a steep one, y 0) whose flat side holds a sliver between them: its
+// apex C lies 0.05 off the crease. Each copy alone may move three quarters
+// of the way to C's height, 0.075, keeping a quarter of the sliver; both
+// together would carry its base past C and turn it over. They stop where
+// the sliver keeps a sixteenth, the base 15/16 of the way up.
+//
+//   D0 --------- E --------- D3      flat side, seen from +z
+//    |  \      / | \       / |
+//    |   \    /  C  \     /  |
+//   P0 --- A ------- B --- P3        the crease
+TEST(Fasen, SplitterZwischenZweiKopienKipptNicht) {
+    kit::NetzBau bau;
+    const auto p0 = bau.punkt({0, 0, 0}), a = bau.punkt({1, 0, 0}), b = bau.punkt({2, 0, 0}), p3 = bau.punkt({3, 0, 0});
+    const auto c = bau.punkt({1.5f, 0.05f, 0}), d0 = bau.punkt({0, 1, 0}), e = bau.punkt({1.5f, 1, 0}),
+               d3 = bau.punkt({3, 1, 0});
+    bau.flaeche(a, b, c);  // the sliver
+    bau.flaeche(p0, a, d0);
+    bau.flaeche(a, e, d0);
+    bau.flaeche(a, c, e);
+    bau.flaeche(c, b, e);
+    bau.flaeche(b, d3, e);
+    bau.flaeche(b, p3, d3);
+    std::array<std::uint32_t, 4> unten{};
+    for (std::uint32_t i = 0; i < 4; ++i) unten[i] = bau.punkt({static_cast<float>(i), 0, -1});
+    const std::array<std::uint32_t, 4> kante{p0, a, b, p3};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        bau.flaeche(kante[i + 1], kante[i], unten[i]);
+        bau.flaeche(kante[i + 1], unten[i], unten[i + 1]);
+    }
+    const auto vorher = bau.netz;
+    const auto bericht = kantenfase::fasen(bau.netz, bau.quelle, alle, 0.16f, 38, 150);
+    EXPECT_EQ(bericht.eingerueckt, 4u);
+    EXPECT_EQ(bericht.aufgerissen, 0u);
+    for (std::size_t f = 0; f < vorher.dreiecke.size(); ++f) {
+        const auto alt = vorher.eckpunkte(vorher.dreiecke[f].ecken),
+                   neu = bau.netz.eckpunkte(bau.netz.dreiecke[f].ecken);
+        const V3 n_alt = vektor::kreuz(vektor::minus(alt[1], alt[0]), vektor::minus(alt[2], alt[0]));
+        const V3 n_neu = vektor::kreuz(vektor::minus(neu[1], neu[0]), vektor::minus(neu[2], neu[0]));
+        EXPECT_GT(vektor::punkt(n_alt, n_neu), 0.0f) << "Flaeche " << f;
+    }
+    const auto splitter = bau.netz.eckpunkte(bau.netz.dreiecke[0].ecken);
+    EXPECT_NEAR(splitter[0][1], 0.05f * 15 / 16, 1e-6f);
+    EXPECT_NEAR(splitter[1][1], 0.05f * 15 / 16, 1e-6f);
+}
+
 // Corners that differ only in texture coordinates stay two corners on their
 // group's one new point.
 TEST(Fasen, NahtBleibtAufGemeinsamemPunkt) {

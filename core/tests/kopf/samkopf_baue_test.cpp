@@ -208,7 +208,7 @@ TEST(Baue, Schweissnaht) {
     for (const auto& d : netz.dreiecke) {
         for (auto e : d.ecken) EXPECT_LT(e, netz.ecken.size());
     }
-    EXPECT_EQ(u->mass.size(), 0u);  // stage 2 is baue's
+    EXPECT_EQ(u->mass.size(), 0u);  // the target edge lengths are baue's
     EXPECT_EQ(samkopf::kantenmass(netz).size(), netz.punkte.size());
 }
 
@@ -456,11 +456,13 @@ TEST(Baue, MitReliefUndAllenStufen) {
     EXPECT_EQ(relief.karten.size(), 1u);
 }
 
-// The probes after stages 4, 6, 7, 8, 9 and 10, the horn probe's line for
+// The probes after the refinement, the figure, the relief, the layer
+// separation, its guard and the tube template, the horn probe's line for
 // each tube and then the bevel probe's for each bevel, among the stages'
-// own lines in goggle mode 2: stage 3 measures two tubes and two bevels,
-// stage 5 sets the optic normals, stage 7 takes the relief back at the
-// snout, stage 8 holds the optics' points, stage 11 bevels the edges.
+// own lines in goggle mode 2: the optics' measurement finds two tubes and
+// two bevels, the optic normals are set, the relief takes the snout back,
+// the layer separation holds the optics' points, the bevel bevels the
+// edges.
 TEST(Baue, ProbenZwischenDenStufen) {
     const auto kp = kit::kopf_paket();
     const kit::Umgebung breite("FASENBREITE", std::nullopt), knick("FASENKNICK", std::nullopt);

@@ -129,9 +129,9 @@ TEST(Optiken, Leuchttest) {
     EXPECT_FALSE(l(3));  // beyond the materials
 }
 
-// Stage 3 on the kit's head: both side lenses have a tube of radius 1.25
-// (rings from t -0.2 to 2.5), a dome of base 1 and the bevel between; the
-// third lens has none.
+// The optics measured on the kit's head: both side lenses have a tube of
+// radius 1.25 (rings from t -0.2 to 2.5), a dome of base 1 and the bevel
+// between; the third lens has none.
 TEST(Optiken, KopfVermessen) {
     const std::vector<std::string> zeilen = {
         "Rohr bei [-2.6 10.0 71.5]: t -0.24..+2.54, Radius 1.250..1.250, 64 Wandpunkte",

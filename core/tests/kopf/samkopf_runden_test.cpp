@@ -170,7 +170,7 @@ samkopf::Umbau umbau_aus(const kit::NetzBau& bau) {
     return u;
 }
 
-// Stage 4 whole: the uniform rounds, then those under the budget.
+// The whole refinement: the uniform rounds, then those under the budget.
 samkopf::Ergebnis<void> verfeinern(samkopf::Umbau& u, samkopf::Optikformen& optik, std::uint32_t runden,
                                    std::uint8_t modus, std::uint32_t budget) {
     if (auto r = samkopf::gleichmaessig_verfeinern(u, optik, runden); !r) return r;

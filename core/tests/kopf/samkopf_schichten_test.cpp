@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "kit/kopf.hpp"
@@ -85,10 +86,11 @@ struct Bau {
 float y_von(const samkopf::Umbau& u, std::uint32_t punkt) { return u.netz.punkte[punkt][1]; }
 
 TEST(Schichten, SchiebtObenliegendesVorDieHaut) {
-    // A strap of 3 x 2 points in front of the skin's middle. Each pass
-    // pushes it along the skin normal (+y) to 0.02 outside the current skin,
-    // at most 1.5 at a time; from deeper than 1 behind the old skin only to
-    // its old depth behind the current one.
+    // A strap of 3 x 2 points in front of the skin's middle. Each of four
+    // passes pushes it along the skin normal (+y) to 0.02 outside the
+    // current skin, at most 1.5 at a time; from deeper than 1 behind the old
+    // skin only to its old depth behind the current one. A skin further
+    // than the passes reach (6) pushes nothing.
     struct Fall {
         const char* name;
         float alt, jetzt, riemen;
@@ -98,6 +100,10 @@ TEST(Schichten, SchiebtObenliegendesVorDieHaut) {
         {"0.5 hinter der Haut, 0.3 hinter der alten: 0.52 hinaus", 10, 10.2f, 9.7f, 10.22f},
         {"schon davor", 10, 10.2f, 10.3f, 10.3f},
         {"3 dahinter: 1.5, dann 1.52", 7.5f, 10, 7, 10.02f},
+        // Four passes of 1.5 end 0.01 short of the clearance; larger steps
+        // or a fifth pass would reach it.
+        {"5.99 dahinter: viermal 1.5", 4.5f, 10, 4.01f, 10.01f},
+        {"6.5 dahinter: ausser Reichweite", 4.5f, 10, 3.5f, 3.5f},
         // -2 behind the old skin: 0.5 out to its old depth, again from -1.5
         // and -1.0, then from -0.5 all the way to 0.02 outside.
         {"tief hinten", 10, 10.5f, 8, 10.52f},
@@ -215,6 +221,48 @@ TEST(Schichten, HinterEinemKnickZaehltDieBessereNormale) {
         // Before, the point counted as over a gap and stayed 0.36 behind.
         EXPECT_GE(links, 0.0195f) << i;
         EXPECT_GE(rechts, 0.0195f) << i;
+    }
+}
+
+// A narrow flat terrace (x 0 to 1, y 10) between two wide flanks that rise
+// at `grad` degrees: the terrace's points take their normals mostly from the
+// flanks, tilted by nearly as much toward -x. A strap 0.3 behind the terrace
+// is pushed along their blend while that lies within 45 degrees of the
+// terrace's normal (+y), and straight out along the terrace's normal where
+// the blend leans further: there the skin's points disagree on which way is
+// out.
+TEST(Schichten, UeberFuenfundvierzigGradZaehltDieFlaeche) {
+    struct Fall {
+        const char* name;
+        float grad;
+        bool gerade;
+    };
+    const Fall faelle[] = {
+        {"Flanken 30 Grad, Mischung etwa 28 Grad: ihr nach", 30, false},
+        {"Flanken 55 Grad, Mischung ueber 50 Grad: gerade hinaus", 55, true},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const float steigung = std::tan(f.grad * 0.017453292f), breit = 20 * std::cos(f.grad * 0.017453292f);
+        Bau b;
+        b.saeulen({{-breit, 10 - breit * steigung, 10 - breit * steigung},
+                   {0, 10, 10},
+                   {1, 10, 10},
+                   {1 + breit, 10 + breit * steigung, 10 + breit * steigung}},
+                  62, 82, kHaut);
+        b.reihe({-20, 0, 20}, -40, -40, 62, 82, kHaut);
+        const auto riemen = static_cast<std::uint32_t>(b.u.netz.punkte.size());
+        b.reihe({0.4f, 0.5f, 0.6f}, 9.7f, 9.7f, 70, 71, kPlastik);
+        const auto vorher = b.u.netz.punkte;
+        samkopf::schichten_trennen(b.u, kopfpaket(), samkopf::haut_vorher(b.u, kopfpaket()), {}, {});
+        for (std::uint32_t i = riemen; i < riemen + 6; ++i) {
+            EXPECT_NEAR(y_von(b.u, i), 10.02f, 1e-4f) << i;
+            if (f.gerade) {
+                EXPECT_EQ(b.u.netz.punkte[i][0], vorher[i][0]) << i;
+            } else {
+                EXPECT_LT(b.u.netz.punkte[i][0], vorher[i][0] - 0.1f) << i;
+            }
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "formate/skelett.hpp"
 #include "formate/upkg.hpp"
 #include "geometrie/brille.hpp"
+#include "geometrie/geometrie.hpp"
+#include "geometrie/naehe.hpp"
 #include "kit/brillenmodell.hpp"
 #include "kit/koepfe.hpp"
 #include "kit/kopf.hpp"
@@ -32,9 +36,11 @@ Bytes objekt(const Bytes& bytes, std::string_view name) {
 }
 
 // One mesh object before and after the rebuild, decoded: every section's
-// triangles, and the strap's ("BrilleGear") alone.
+// triangles, all together and each section's apart, the skin's (every
+// section not on top) and the strap's ("BrilleGear") alone.
 struct Gezeichnet {
-    std::vector<kit::Lagedreieck> vorher, nachher, riemen_vorher, riemen;
+    std::vector<kit::Lagedreieck> vorher, nachher, haut, riemen_vorher, riemen;
+    std::vector<std::pair<std::string, std::vector<kit::Lagedreieck>>> abschnitte;
 };
 
 Gezeichnet zeichnen(const Bytes& alt, const Bytes& neu, const upkg::Paket& p) {
@@ -48,12 +54,24 @@ Gezeichnet zeichnen(const Bytes& alt, const Bytes& neu, const upkg::Paket& p) {
         const auto n = kit::band_lagen(skelett::Abschnitt::lese(neu, a.pos, a.material).value(), render_neu);
         g.vorher.insert(g.vorher.end(), v.begin(), v.end());
         g.nachher.insert(g.nachher.end(), n.begin(), n.end());
-        if (samkopf::material_name(p.importe, mesh.materialien, a.material) == "BrilleGear") {
+        const std::string name = samkopf::material_name(p.importe, mesh.materialien, a.material);
+        if (!samkopf::liegt_oben(name)) g.haut.insert(g.haut.end(), n.begin(), n.end());
+        if (name == "BrilleGear") {
             g.riemen_vorher = v;
             g.riemen = n;
         }
+        g.abschnitte.push_back({name, n});
     }
     return g;
+}
+
+// The points of the triangles, each once.
+std::vector<vektor::V3> punkte_von(const std::vector<kit::Lagedreieck>& dreiecke) {
+    std::vector<vektor::V3> aus;
+    for (const auto& d : dreiecke) aus.insert(aus.end(), d.begin(), d.end());
+    std::ranges::sort(aus);
+    aus.erase(std::unique(aus.begin(), aus.end()), aus.end());
+    return aus;
 }
 
 // The triangles of the piece with the most of them, its corners welded on
@@ -89,14 +107,39 @@ std::vector<kit::Lagedreieck> groesstes_stueck(const std::vector<kit::Lagedreiec
 }
 
 // The strap's ring keeps its form: no face turned to the head, no
-// neighbours folded flat onto each other, where the incoming ring has none.
-void riemen_pruefen(const Gezeichnet& g) {
+// neighbours folded flat onto each other, where the incoming ring has none;
+// no point pulled nearer the head's centre than the incoming ring comes
+// (refinement puts new points on its faces, the layer separation pushes
+// outward). A ring that came in `ueber_der_haut` ends with no point behind
+// the skin where it lies over skin, judged as the layer separation judges
+// it (the nearest skin point within 6 and within 45 degrees of the skin's
+// normal through the point). One that came in behind the skin may stay
+// there within 4.5 of an optic centre, which pushes nothing.
+void riemen_pruefen(const Gezeichnet& g, bool ueber_der_haut) {
     ASSERT_FALSE(g.riemen_vorher.empty());
     const auto vorher = groesstes_stueck(g.riemen_vorher), ring = groesstes_stueck(g.riemen);
     EXPECT_EQ(kit::zugewandt(vorher, kit::kKopfmitte), 0u);
     EXPECT_EQ(kit::gefaltet(vorher), 0u);
     EXPECT_EQ(kit::zugewandt(ring, kit::kKopfmitte), 0u) << "von " << ring.size();
     EXPECT_EQ(kit::gefaltet(ring), 0u) << "von " << ring.size();
+
+    float innen = std::numeric_limits<float>::max();
+    for (const auto& d : vorher) {
+        const auto q = geometrie::punkt_auf_dreieck(kit::kKopfmitte, d[0], d[1], d[2]);
+        innen = std::min(innen, vektor::laenge(vektor::minus(q, kit::kKopfmitte)));
+    }
+    const auto haut = naehe::Flaeche::neu(g.haut, 4.0f);
+    std::uint32_t hereingezogen = 0, dahinter = 0;
+    for (const auto& p : punkte_von(ring)) {
+        hereingezogen += vektor::laenge(vektor::minus(p, kit::kKopfmitte)) < innen - 1e-3f ? 1 : 0;
+        const auto a = haut.abstand(p);
+        const bool ueber_haut =
+            a && a->entfernung <= 6.0f &&
+            (a->entfernung <= 0.02f || a->entfernung * a->entfernung <= 2 * a->abstand * a->abstand);
+        dahinter += ueber_haut && a->abstand < 0 ? 1 : 0;
+    }
+    EXPECT_EQ(hereingezogen, 0u);
+    if (ueber_der_haut) EXPECT_EQ(dahinter, 0u);
 }
 
 struct Quellen {
@@ -120,28 +163,36 @@ struct Quellen {
 // No edge runs twice in one direction (the incoming heads run none), and the
 // strap keeps its form. The kit's heads leave the skin open at the back of
 // the head, under the strap, and the bevel works on whatever creases the
-// stages before it leave on the strap.
+// stages before it leave on the strap. In goggle mode 1 SamB's forehead
+// section ("SamVisage") is the only skin rebuilt with the goggles, and the
+// strap runs round the back of the head, far from it.
 TEST(Wicklung, BleibtGanzUndDerRiemenAussen) {
     Quellen q;
     const auto google = samkopf::da_google_vorbereiten(kit::google_sc4()).value();
     struct Fall {
         const char* name;
         KoepfeArt art;
+        std::uint8_t modus;
+        std::uint32_t runden;
         samkopf::Relief* relief;
         const rohre::Vorlage* vorlage;
         const samkopf::DaGoogle* google;
     };
     const Fall faelle[] = {
-        {"SamA und SamB", KoepfeArt::normal, nullptr, nullptr, nullptr},
-        {"mit Relief und Rohrvorlage", KoepfeArt::normal, &q.relief, &q.vorlage, nullptr},
-        {"SamB neben der DA-Brille", KoepfeArt::da_brille, nullptr, nullptr, &google},
-        {"DA-Brille mit Relief und Rohrvorlage", KoepfeArt::da_brille, &q.relief, &q.vorlage, &google},
+        {"SamA und SamB", KoepfeArt::normal, 2, 2, nullptr, nullptr, nullptr},
+        {"mit Relief und Rohrvorlage", KoepfeArt::normal, 2, 2, &q.relief, &q.vorlage, nullptr},
+        {"Brillenmodus 1, ohne Runde", KoepfeArt::normal, 1, 0, nullptr, nullptr, nullptr},
+        {"Brillenmodus 1, eine Runde", KoepfeArt::normal, 1, 1, nullptr, nullptr, nullptr},
+        {"Brillenmodus 1, zwei Runden", KoepfeArt::normal, 1, 2, nullptr, nullptr, nullptr},
+        {"SamB neben der DA-Brille", KoepfeArt::da_brille, 2, 2, nullptr, nullptr, &google},
+        {"DA-Brille mit Relief und Rohrvorlage", KoepfeArt::da_brille, 2, 2, &q.relief, &q.vorlage, &google},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
         const Bytes paket = kit::sam_koepfe(f.art);
         const auto p = upkg::Paket::lese(paket).value();
-        const auto r = samkopf::paket_veredeln_ausser(paket, 2, 2, f.relief, 0.3f, f.vorlage, f.google, {});
+        const auto r =
+            samkopf::paket_veredeln_ausser(paket, f.runden, f.modus, f.relief, 0.3f, f.vorlage, f.google, {});
         ASSERT_TRUE(r) << r.error();
         std::uint32_t riemen_geprueft = 0;
         for (const auto& b : r->berichte) {
@@ -152,19 +203,62 @@ TEST(Wicklung, BleibtGanzUndDerRiemenAussen) {
             // The head made for the Double Agent goggles ends its strap in a
             // clip folded out at a right angle, whose refined pieces stand
             // edge-on to the head: which way they face says nothing there,
-            // but no two of them lie folded flat onto each other.
+            // but no two pieces of any section lie folded flat onto each
+            // other (the incoming sections have none).
             if (f.art == KoepfeArt::da_brille && b.export_name == "SamA") {
+                for (const auto& [name, dreiecke] : g.abschnitte) {
+                    EXPECT_EQ(kit::gefaltet(dreiecke), 0u) << name << " von " << dreiecke.size();
+                }
                 EXPECT_EQ(kit::gefaltet(g.riemen_vorher), 0u);
-                EXPECT_EQ(kit::gefaltet(g.riemen), 0u) << "von " << g.riemen.size();
                 continue;
             }
             // Goggle mode 2 rebuilds the mesh without goggles too.
             if (g.riemen_vorher.empty()) continue;
             ++riemen_geprueft;
-            riemen_pruefen(g);
+            riemen_pruefen(g, true);
         }
         EXPECT_EQ(riemen_geprueft, f.art == KoepfeArt::da_brille ? 1u : 2u);
     }
+}
+
+// In goggle mode 0 SamB's housing lies before its forehead section
+// ("SamVisage") and is kept; the rebuild reaches only strap and lenses, and
+// the budget left over goes to the optics' follow-up passes, which split the
+// lens fans five times. The passes make points ever nearer the rim, and
+// those between 0.86 and 1.02 of its radius the dome snap puts onto the rim
+// circle at their own angle: points that lay on one ray land on one spot,
+// and the triangles between them collapse onto the rim, without area and on
+// top of each other. They show nothing: every triangle below 1e-6 in
+// area has its three corners on the rim (radius 1 round the lens axes at
+// x +-2.6, z 71.5), and the others run no edge twice one way and lie
+// folded flat nowhere.
+TEST(Wicklung, LinsenrandImBrillenmodusNull) {
+    const Bytes paket = kit::sam_koepfe();
+    const auto p = upkg::Paket::lese(paket).value();
+    const auto alt = objekt(paket, "SamB");
+    // Without the figure the rim stays where the dome snap put it.
+    const auto r = samkopf::veredele(alt, p, 1, 0, nullptr, 0.0f, nullptr);
+    ASSERT_TRUE(r) << r.error();
+    std::uint32_t splitter = 0;
+    std::vector<kit::Lagedreieck> sichtbar;
+    for (const auto& [name, dreiecke] : zeichnen(alt, r->first, p).abschnitte) {
+        if (name != "LinseGlow") continue;
+        for (const auto& d : dreiecke) {
+            if (vektor::laenge(vektor::kreuz(vektor::minus(d[1], d[0]), vektor::minus(d[2], d[0]))) >= 2e-6f) {
+                sichtbar.push_back(d);
+                continue;
+            }
+            ++splitter;
+            for (const auto& q : d) {
+                const float x = q[0] < 0 ? q[0] + 2.6f : q[0] - 2.6f;
+                EXPECT_NEAR(std::hypot(x, q[2] - 71.5f), 1.0f, 1e-4f) << q[0] << " " << q[1] << " " << q[2];
+            }
+        }
+    }
+    EXPECT_GT(splitter, 0u);  // as the snap and the passes make them
+    EXPECT_GT(sichtbar.size(), 10000u);
+    EXPECT_EQ(kit::gleichlaeufig(sichtbar), 0u);
+    EXPECT_EQ(kit::gefaltet(sichtbar), 0u);
 }
 
 // The relief head's strap lies 0.3 behind the skin and runs over the skin's
@@ -192,7 +286,7 @@ TEST(Wicklung, ReliefkopfRiemenUeberDerLuecke) {
             ASSERT_TRUE(r) << r.error();
             const auto g = zeichnen(kp.daten, r->first, kp.paket);
             EXPECT_EQ(kit::gleichlaeufig(g.nachher), 0u);
-            riemen_pruefen(g);
+            riemen_pruefen(g, false);
         }
     }
 }
