@@ -195,7 +195,7 @@ TEST(Suche, ErsteEigenschaftEntscheidet) {
     EXPECT_EQ(l.finde("Fehlt"), nullptr);
 }
 
-TEST(Ersetzen, WaechstMitDemVerweis) {
+TEST(EigenschaftErsetzen, WaechstMitDemVerweis) {
     kit::Namen namen;
     const auto liste = kit::Tags(namen).byte("Vorne", 1).objekt("Diffuse", 5).ganz("Hinten", 7).fertig();
     kit::Bytes daten{0xEE, 0xEF};
@@ -224,7 +224,7 @@ TEST(Ersetzen, WaechstMitDemVerweis) {
     }
 }
 
-TEST(Ersetzen, ArrayIndexBleibt) {
+TEST(EigenschaftErsetzen, ArrayIndexBleibt) {
     for (const std::uint32_t index : {3u, 1296u, 0x12345u}) {
         kit::Namen namen;
         const auto daten = kit::Tags(namen).byte("Vorne", 1).objekt("Tex", 5, index).fertig();
@@ -236,7 +236,7 @@ TEST(Ersetzen, ArrayIndexBleibt) {
     }
 }
 
-TEST(Ersetzen, Fehler) {
+TEST(EigenschaftErsetzen, Fehler) {
     kit::Namen namen;
     const auto daten = kit::Tags(namen).objekt("Tex", 5).byte("Format", 3).fertig();
     auto fremd = kit::Tags(namen).objekt("Tex", 5).fertig();

@@ -50,7 +50,7 @@ V3 spiel(float x, float y, float z) {
 // ---------------------------------------------------------------------------
 // The parts.
 
-TEST(Zerlegen, BerichtListenUndDaempfer) {
+TEST(ServiceZerlegen, BerichtListenUndDaempfer) {
     const auto t = teile();
     EXPECT_EQ(t.bericht, (std::vector<std::string>{
                              "Daempfer: Modell z 0.1300..0.3000 -> gestaucht x0.746 (Ende 28.796)",
@@ -90,7 +90,7 @@ TEST(Zerlegen, BerichtListenUndDaempfer) {
 
 // The kit's models with one more box; which list its triangles join and the
 // report lines that change.
-TEST(Zerlegen, Stueckschwellen) {
+TEST(ServiceZerlegen, Stueckschwellen) {
     struct Fall {
         const char* name;
         bool im_koerper;
@@ -137,7 +137,7 @@ TEST(Zerlegen, Stueckschwellen) {
     EXPECT_EQ(teile(koerper).bericht[1], "1 Koerper-Inseln lagen quer zur Fuge");
 }
 
-TEST(Zerlegen, Ablehnungen) {
+TEST(ServiceZerlegen, Ablehnungen) {
     const auto text = [](const kit::Obj& o) { return o.text(); };
     kit::Obj ohne;
     ohne.quader({0, 0, 0}, {0.01f, 0.01f, 0.121f});
@@ -172,7 +172,7 @@ TEST(Zerlegen, Ablehnungen) {
     }
 }
 
-TEST(Zerlegen, AusDemOrdner) {
+TEST(ServiceZerlegen, AusDemOrdner) {
     const kit::TempOrdner ordner;
     kit::dienstpistole(ordner.pfad());
     const auto aus_ordner = service::zerlegen(ordner.pfad());
@@ -198,7 +198,7 @@ TEST(Zerlegen, AusDemOrdner) {
 // The inserts and the rail.
 
 // Every list welded into a game mesh; all builds agree on every bit.
-TEST(Einsetzen, JedeListeInIhrMeshGleichAufJederBauart) {
+TEST(ServiceEinsetzen, JedeListeInIhrMeshGleichAufJederBauart) {
     const auto t = teile();
     const auto leer = StaticMesh::lese(kit::static_mesh(kit::quadrat())).value();
     using Einsatz = service::Ergebnis<void> (Bauteile::*)(StaticMesh&) const;
@@ -308,7 +308,7 @@ std::array<bild::Bild, 3> spielblaetter() {
             service::atlas::gefuellt(1024, {40, 40, 40, 255})};
 }
 
-TEST(Atlas, VierViertel) {
+TEST(ServiceAtlas, VierViertel) {
     const kit::TempOrdner ordner;
     kit::dienstpistole(ordner.pfad());
     const auto a = service::atlas::bauen(ordner.pfad(), spielblaetter());
@@ -345,7 +345,7 @@ TEST(Atlas, VierViertel) {
 
 // Cases that fail early, with a game diffuse already at 1024²: resampling
 // to the quarter takes a while under the sanitizers.
-TEST(Atlas, Ablehnungen) {
+TEST(ServiceAtlas, Ablehnungen) {
     const kit::TempOrdner ordner;
     kit::dienstpistole(ordner.pfad());
     const auto blaetter = [](bild::Bild diffus) {
@@ -389,7 +389,7 @@ TEST(Atlas, Ablehnungen) {
     }
 }
 
-TEST(Atlas, Schritte) {
+TEST(ServiceAtlas, Schritte) {
     const kit::TempOrdner ordner;
     kit::schreib_datei(ordner / "a.png", kit::png_flaeche(4, 4, {1, 2, 3, 255}));
     EXPECT_EQ(service::atlas::png(ordner.pfad(), "a.png").value(), service::atlas::gefuellt(4, {1, 2, 3, 255}));
