@@ -139,7 +139,9 @@ void riemen_pruefen(const Gezeichnet& g, bool ueber_der_haut) {
         dahinter += ueber_haut && a->abstand < 0 ? 1 : 0;
     }
     EXPECT_EQ(hereingezogen, 0u);
-    if (ueber_der_haut) EXPECT_EQ(dahinter, 0u);
+    if (ueber_der_haut) {
+        EXPECT_EQ(dahinter, 0u);
+    }
 }
 
 struct Quellen {
