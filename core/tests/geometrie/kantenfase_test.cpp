@@ -338,6 +338,47 @@ TEST(Fasen, SplitterZwischenZweiKopienKipptNicht) {
     EXPECT_NEAR(splitter[1][1], 0.05f * 15 / 16, 1e-6f);
 }
 
+// A tetrahedron over the right triangle O X Y whose apex A stands low, 2
+// above it: its face opposite O is wide and flat, 128 degrees at A and 26 at
+// X and Y, the radius of its inscribed circle 1.64, less than the bevel is
+// wide. Every edge is a crease (the faces' normals turn 46 to 146 degrees),
+// so each face gets copies of all three corners. Moved in full, any one of
+// them leaves that face at least a quarter and any two at least 0.09, but all
+// three together only 0.025: they stop where it keeps a sixteenth.
+//
+//   Y (0, 10, 0)
+//   |  `.
+//   |    A (3, 3, 2)      seen from +z
+//   |       `.
+//   O --------- X (10, 0, 0)
+TEST(Fasen, DreiKopienLassenDerFlaecheEinSechzehntel) {
+    const Fall fall{.name = "flacher Tetraeder",
+                    .bau = kit::tetraeder({{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {3, 3, 2}}}),
+                    .breite = 3,
+                    .erwartet = {.gruppen = 4, .fasenkanten = 6, .eingerueckt = 12, .baender = 6, .faecher = 4,
+                                 .neue_dreiecke = 16}};
+    kit::NetzBau bau = fall.bau;
+    EXPECT_EQ(fase(bau, fall), fall.erwartet);
+    pruefe_vertrag(fall, fall.bau, bau);
+    pruefe_geschlossen(fall, fall.bau, bau.netz);
+    const auto& vorher = fall.bau.netz;
+    for (std::uint32_t f = 0; f < vorher.dreiecke.size(); ++f) {
+        // Signed along the old normal: a face turned over has less than none.
+        const auto n = kantenfase::flaechennormale(vorher, f);
+        ASSERT_TRUE(n) << "Flaeche " << f;
+        const auto flaeche = [&](const brille::Netz& netz) {
+            const auto p = netz.eckpunkte(netz.dreiecke[f].ecken);
+            return vektor::punkt(vektor::kreuz(vektor::minus(p[1], p[0]), vektor::minus(p[2], p[0])), *n);
+        };
+        const float anteil = flaeche(bau.netz) / flaeche(vorher);
+        EXPECT_GE(flaeche(bau.netz), flaeche(vorher) / 16.0f) << "Flaeche " << f << " behaelt " << anteil;
+        // Face 0, opposite O, ends at the limit, to the halving's precision.
+        if (f == 0) {
+            EXPECT_NEAR(anteil, 1.0f / 16.0f, 1e-6f);
+        }
+    }
+}
+
 // Corners that differ only in texture coordinates stay two corners on their
 // group's one new point.
 TEST(Fasen, NahtBleibtAufGemeinsamemPunkt) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace kit {
 
@@ -104,6 +105,23 @@ NetzBau pyramide() {
     bau.flaeche(b2, spitze, b3);
     bau.flaeche(b3, spitze, b0);
     bau.viereck(b0, b1, b2, b3);
+    return bau;
+}
+
+NetzBau tetraeder(const std::array<vektor::V3, 4>& ecken) {
+    NetzBau bau;
+    for (const auto& e : ecken) bau.punkt(e);
+    for (std::uint32_t gegen = 0; gegen < 4; ++gegen) {
+        std::array<std::uint32_t, 3> f{};
+        std::uint32_t k = 0;
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            if (i != gegen) f[k++] = i;
+        }
+        const vektor::V3 n =
+            vektor::kreuz(vektor::minus(ecken[f[1]], ecken[f[0]]), vektor::minus(ecken[f[2]], ecken[f[0]]));
+        if (vektor::punkt(n, vektor::minus(ecken[gegen], ecken[f[0]])) < 0) std::swap(f[1], f[2]);
+        bau.flaeche(f[0], f[1], f[2]);
+    }
     return bau;
 }
 

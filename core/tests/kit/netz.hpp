@@ -8,6 +8,7 @@
 //   bau.flaeche_eigen(a, c, b, 1); // corners of its own: a texture seam
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +58,11 @@ NetzBau wuerfel(WuerfelArt art = {});
 
 // Base corners (+-1, +-1, 0), apex (0, 0, 1), the base two faces; closed.
 NetzBau pyramide();
+// A tetrahedron on four corners not in one plane, points 0 to 3: face i
+// lies opposite point i, on the other three in ascending order but for a
+// swap that turns its normal (p1 - p0) x (p2 - p0) inward, toward point i;
+// closed.
+NetzBau tetraeder(const std::array<vektor::V3, 4>& ecken);
 // Two faces on the edge from (0, 0, 0) to (1, 0, 0), their normals `grad`
 // degrees apart.
 NetzBau falte(float grad);
