@@ -120,6 +120,29 @@ TEST(Schichten, SchiebtObenliegendesVorDieHaut) {
     }
 }
 
+// The reach is measured to the nearest skin point. A strap 5 behind the
+// skin (y 5 against 10) runs beside its edge at x = 20, 4 and 4.5 past it:
+// along the skin's normal it lies within reach, but its nearest skin points,
+// on the edge, lie 6.4 and 6.7 away. It lies within 45 degrees of the normal
+// (6.7^2 = 45 < 2 x 5^2), so only the reach refuses it, and no strap point
+// lies over skin, so no push fades into it: it stays. The old skin, 5 behind
+// the strap, would let a push through; measured along the normal, the strap
+// was pulled 1.5 toward the skin.
+//
+//   y 10  skin       ==================
+//   y 5   strap                        :   o--o   x 24 and 24.5
+//   y 0   old skin   ==================
+//                    x -20          x 20
+TEST(Schichten, ReichweiteZumNaechstenHautpunkt) {
+    Bau b;
+    b.haut(0, 10);
+    b.reihe({24, 24.5f}, 5, 5, 70, 71, kPlastik);
+    const auto vorher = b.u.netz.punkte;
+    samkopf::schichten_trennen(b.u, kopfpaket(), samkopf::haut_vorher(b.u, kopfpaket()), {}, {});
+    EXPECT_EQ(b.u.netz.punkte, vorher);
+    EXPECT_TRUE(b.u.bericht.zeilen.empty());
+}
+
 TEST(Schichten, HaeltOptikGrenzenUndAnker) {
     const auto bau = [](float riemen) {
         Bau b;
