@@ -300,25 +300,11 @@ TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
 // part of the interlaced one's first five passes. A reader that takes the
 // picture's memory before its data fill it fails here.
 TEST(PngLesen, GrosseBilderKostenWasIhreDatenFuellen) {
-    // 1-bit grey, 16384 x 20000: 1.3 GB of picture, 2049 bytes a row inflated.
+    // 1-bit grey, 16384 x 20000: 1.3 GB of picture, 2049 bytes a row
+    // inflated, which 40000 bytes of data may fill.
     const auto datei = [](bool zeilensprung, std::size_t nullen) {
-        const kit::Bytes roh(nullen, 0);
-        z_stream z{};
-        deflateInit(&z, 9);
-        kit::Bytes strom(deflateBound(&z, static_cast<uLong>(roh.size())) + 16);
-        z.next_in = const_cast<Bytef*>(roh.data());
-        z.avail_in = static_cast<uInt>(roh.size());
-        z.next_out = strom.data();
-        z.avail_out = static_cast<uInt>(strom.size());
-        // Not the final block, and ending on a byte, so that the next header
-        // is the byte 0x07: final, type 3.
-        deflate(&z, Z_SYNC_FLUSH);
-        strom.resize(z.total_out);
-        deflateEnd(&z);
-        strom.push_back(0x07);
-        strom.resize(40000, 0);
-        const kit::Bytes kopf{0, 0, 0x40, 0, 0, 0, 0x4E, 0x20, 1, 0, 0, 0, static_cast<std::uint8_t>(zeilensprung)};
-        return mit_signatur({kit::png_chunk("IHDR", kopf), kit::png_chunk("IDAT", strom), kit::png_chunk("IEND", {})});
+        return kit::png_bricht_ab({.breite = 16384, .hoehe = 20000, .farbtyp = 0, .tiefe = 1, .interlaced = zeilensprung},
+                                  nullen, 40000);
     };
     struct Fall {
         const char* name;
