@@ -418,6 +418,10 @@ TEST(PngLesen, IndexHinterDerPaletteWirdAbgelehnt) {
         {"255 bei voller Laenge minus eins", {.breite = 1, .hoehe = 1, .farbtyp = 3, .tiefe = 8, .proben = {255},
                                              .palette = kit::Bytes(765, 9)},
          "PNG: Palettenindex 255 ausserhalb der Palette mit 255 Farben"},
+        // A whole byte of indices, the largest in its middle.
+        {"2 Bit im vollen Byte", {.breite = 4, .hoehe = 1, .farbtyp = 3, .tiefe = 2, .proben = {0, 3, 1, 0},
+                                  .palette = {1, 2, 3, 4, 5, 6}},
+         "PNG: Palettenindex 3 ausserhalb der Palette mit 2 Farben"},
         {"1 Bit mit einer Farbe", {.breite = 9, .hoehe = 1, .farbtyp = 3, .tiefe = 1, .proben = {0, 0, 0, 0, 0, 0, 0, 0, 1},
                                    .palette = {1, 2, 3}, .trns = {7}},
          "PNG: Palettenindex 1 ausserhalb der Palette mit 1 Farben"},
@@ -433,6 +437,13 @@ TEST(PngLesen, IndexHinterDerPaletteWirdAbgelehnt) {
     // The last entry itself is in range.
     const kit::Png voll{.breite = 2, .hoehe = 1, .farbtyp = 3, .tiefe = 8, .proben = {255, 0}, .palette = kit::Bytes(768, 9)};
     EXPECT_EQ(bild::pngweg::lese_bytes(kit::png(voll)), kit::bild_aus(2, 1, {{9, 9, 9, 255}, {9, 9, 9, 255}}));
+    // The bits behind a row's last pixel are no index: three pixels of
+    // index 0 at 1 bit, the byte's other five bits set.
+    const kit::Bytes fuellbits = mit_signatur({kit::png_chunk("IHDR", kit::Bytes{0, 0, 0, 3, 0, 0, 0, 1, 1, 3, 0, 0, 0}),
+                                               kit::png_chunk("PLTE", kit::Bytes{1, 2, 3}),
+                                               kit::png_chunk("IDAT", kit::zlib_gespeichert(kit::Bytes{0, 0x1F})),
+                                               kit::png_chunk("IEND", {})});
+    EXPECT_EQ(bild::pngweg::lese_bytes(fuellbits), kit::bild_aus(3, 1, {{1, 2, 3, 255}, {1, 2, 3, 255}, {1, 2, 3, 255}}));
 }
 
 // Empty IDAT chunks are legal and add nothing; one in front of all data once
