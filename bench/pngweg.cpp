@@ -12,7 +12,13 @@
 //       Bild::setze. Left out are the two steps of the earlier reader that
 //       the cards (8-bit RGB, no empty IDAT chunk) never took: the copy of a
 //       file without its empty IDAT chunks and the second decode of a
-//       palette picture for its indices.
+//       palette picture for its indices;
+//   (c) palette and grey pictures at 1, 2, 4 and 8 bits, 1024 x 1024 and
+//       2048 x 2048, plain and interlaced, their rows deflated by zlib at
+//       its default level: lese_bytes against the reader as it stood before
+//       its picture's memory followed the rows its data fill (compiled into
+//       the bench from bench/frueher/), time ratio per picture, and
+//       stb_image beside them.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -35,8 +41,10 @@
 #include "ablage.hpp"
 #include "basis/zahl.hpp"
 #include "formate/pngweg.hpp"
+#include "frueher/pngweg.hpp"
 #include "katalog.hpp"
 #include "kit/bytes.hpp"
+#include "kit/png.hpp"
 #include "toenung.hpp"
 #include "zeit.hpp"
 
@@ -225,6 +233,103 @@ void vorschau(const Bilder& karten) {
     std::printf("    Verhaeltnis %.2f\n", neu.sekunden / alt.sekunden);
 }
 
+// A picture of `tiefe`-bit samples with the structure of a mask or an icon
+// sheet: soft bands and rings, edges every few dozen pixels, a little grain.
+kit::Png grau_oder_palette(std::uint8_t farbtyp, std::uint8_t tiefe, std::uint32_t seite, bool zeilensprung) {
+    kit::Png png{.breite = seite, .hoehe = seite, .farbtyp = farbtyp, .tiefe = tiefe, .interlaced = zeilensprung};
+    const std::uint32_t stufen = 1u << tiefe;
+    png.proben.resize(std::size_t{seite} * seite);
+    for (std::uint32_t y = 0; y < seite; ++y) {
+        for (std::uint32_t x = 0; x < seite; ++x) {
+            const std::uint32_t korn = ((x * 2654435761u) ^ (y * 40503u)) >> 28 == 0 ? 1 : 0;
+            const std::uint32_t band =
+                x / 24 + y / 40 + ((x - seite / 2) * (x - seite / 2) + (y - seite / 3) * (y - seite / 3)) / 9000;
+            png.proben[std::size_t{y} * seite + x] = static_cast<std::uint16_t>((band + korn) % stufen);
+        }
+    }
+    if (farbtyp == 3) {
+        for (std::uint32_t i = 0; i < stufen; ++i) {
+            png.palette.insert(png.palette.end(),
+                               {static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i * 11),
+                                static_cast<std::uint8_t>(i * 91)});
+        }
+    }
+    return png;
+}
+
+// The kit's file with its image data deflated anew by zlib at its default
+// level, as an encoder writes them (the kit stores them unpacked).
+std::vector<std::uint8_t> gepackt(const kit::Png& png) {
+    const auto roh = kit::png(png);
+    std::vector<std::uint8_t> aus(roh.begin(), roh.begin() + 8);
+    for (std::size_t p = 8; p + 12 <= roh.size();) {
+        const std::uint32_t n = be32(roh.data() + p);
+        const std::span<const std::uint8_t> typ(roh.data() + p + 4, 4), daten(roh.data() + p + 8, n);
+        if (!std::equal(typ.begin(), typ.end(), "IDAT")) {
+            aus.insert(aus.end(), roh.begin() + static_cast<std::ptrdiff_t>(p),
+                       roh.begin() + static_cast<std::ptrdiff_t>(p + 12 + n));
+        } else {
+            // The rows are the stored blocks' content behind the zlib header.
+            std::vector<std::uint8_t> zeilen(n * 2);
+            uLongf laenge = static_cast<uLongf>(zeilen.size());
+            uncompress(zeilen.data(), &laenge, daten.data(), static_cast<uLong>(daten.size()));
+            zeilen.resize(laenge);
+            std::vector<std::uint8_t> strom(compressBound(laenge));
+            uLongf gross = static_cast<uLongf>(strom.size());
+            compress2(strom.data(), &gross, zeilen.data(), laenge, Z_DEFAULT_COMPRESSION);
+            strom.resize(gross);
+            const auto chunk = kit::png_chunk("IDAT", strom);
+            aus.insert(aus.end(), chunk.begin(), chunk.end());
+        }
+        p += 12 + n;
+    }
+    return aus;
+}
+
+void grau_und_palette() {
+    std::printf("(c) Palette und Grau bis 8 Bit: lese_bytes gegen den Leser von vorher\n");
+    std::printf("    %-38s %9s %9s %9s  %s\n", "Bild", "vorher", "jetzt", "stb", "jetzt/vorher");
+    double summe_vorher = 0, summe_jetzt = 0;
+    for (const std::uint8_t farbtyp : {3, 0}) {
+        for (const std::uint8_t tiefe : {1, 2, 4, 8}) {
+            for (const std::uint32_t seite : {1024u, 2048u}) {
+                for (const bool zeilensprung : {false, true}) {
+                    const auto png = gepackt(grau_oder_palette(farbtyp, tiefe, seite, zeilensprung));
+                    int w = 0, h = 0;
+                    const auto stb = stb_rgba(png, w, h);
+                    const auto vorher = bild::pngweg_frueher::lese_bytes(png);
+                    const auto jetzt = bild::pngweg::lese_bytes(png);
+                    if (!vorher || !jetzt || vorher->daten != stb || jetzt->daten != stb) {
+                        std::printf("  ABWEICHUNG oder Lesefehler\n");
+                    }
+                    // The three take turns, so that a busy moment of the
+                    // machine falls on all of them alike.
+                    double t_vorher = 1e30, t_jetzt = 1e30, t_stb = 1e30;
+                    for (int lauf = 0; lauf < 2 * laeufe; ++lauf) {
+                        t_vorher = std::min(t_vorher, bench::beste_zeit(1, [&] {
+                            (void)bild::pngweg_frueher::lese_bytes(png);
+                        }));
+                        t_jetzt = std::min(t_jetzt, bench::beste_zeit(1, [&] { (void)bild::pngweg::lese_bytes(png); }));
+                        t_stb = std::min(t_stb, bench::beste_zeit(1, [&] {
+                            int b = 0, hh = 0, n = 0;
+                            stbi_image_free(
+                                stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &b, &hh, &n, 4));
+                        }));
+                    }
+                    summe_vorher += t_vorher;
+                    summe_jetzt += t_jetzt;
+                    char name[64];
+                    std::snprintf(name, sizeof name, "%s %u Bit %u x %u%s", farbtyp == 3 ? "Palette" : "Grau",
+                                  unsigned{tiefe}, seite, seite, zeilensprung ? " Zeilensprung" : "");
+                    std::printf("    %-38s %6.2f ms %6.2f ms %6.2f ms  %6.2f\n", name, t_vorher * 1e3, t_jetzt * 1e3,
+                                t_stb * 1e3, t_jetzt / t_vorher);
+                }
+            }
+        }
+    }
+    std::printf("    zusammen jetzt/vorher %.2f (Ziel <= 1.0)\n", summe_jetzt / summe_vorher);
+}
+
 }  // namespace
 
 int main() {
@@ -245,5 +350,6 @@ int main() {
     vergleichen("Vorschaukarten", karten);
     vergleichen("Blaetter 2048 x 2048", grosse);
     vorschau(karten);
+    grau_und_palette();
     return 0;
 }

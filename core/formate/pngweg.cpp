@@ -406,24 +406,88 @@ void entfiltern(std::uint8_t art, std::uint8_t* z, const std::uint8_t* vor, std:
     }
 }
 
-// Sample i of an unfiltered row at the form's depth, grey below 8 bits
-// spread over 0 ... 255.
+// Sample i of an unfiltered row of 8 or 16 bits.
 std::uint16_t probe(const Form& f, const std::uint8_t* z, std::size_t i) {
-    switch (f.tiefe) {
-        case 16: return static_cast<std::uint16_t>(z[2 * i] << 8 | z[2 * i + 1]);
-        case 8: return z[i];
-        default: {
-            const std::size_t bit = i * f.tiefe;
-            const unsigned wert = (z[bit / 8] >> (8 - f.tiefe - bit % 8)) & ((1u << f.tiefe) - 1);
-            return static_cast<std::uint8_t>(wert * (f.farbtyp == 0 ? kGrauSkala[f.tiefe] : 1));
-        }
-    }
+    return f.tiefe == 16 ? static_cast<std::uint16_t>(z[2 * i] << 8 | z[2 * i + 1]) : z[i];
 }
 
-// Writes the n pixels of an unfiltered row to `aus`, `schritt` bytes apart.
-// The palette's largest index is kept for the check at the end.
-void zeile_wandeln(const Form& f, const std::uint8_t* z, std::size_t n, std::uint8_t* aus, std::size_t schritt,
-                   std::uint8_t& groesster_index) {
+// Grey and palette pictures, one sample a pixel at up to 8 bits, read through
+// a table made once per picture: a byte of a row stands for 8 / tiefe pixels,
+// so a row is unpacked a byte at a time, with no look at the form per pixel.
+struct Tafel {
+    // For each byte, the RGBA of its samples one behind the other, the
+    // first from its high bits; 32 bytes each, of which 4 · 8 / tiefe count.
+    std::array<std::uint8_t, 256 * 32> pixel;
+    std::array<std::uint8_t, 256> groesster;  // the byte's largest sample
+};
+
+// A palette's samples are its colours; grey ones are spread over 0 ... 255,
+// and the key colour of tRNS is transparent.
+Tafel tafel_fuer(const Form& f) {
+    Tafel t{};
+    std::array<Pixel, 256> farbe = f.palette;
+    if (f.farbtyp == 0) {
+        for (unsigned wert = 0; wert < (1u << f.tiefe); ++wert) {
+            const auto grau = static_cast<std::uint8_t>(wert * kGrauSkala[f.tiefe]);
+            const bool durchsichtig = f.schluessel && grau == f.schluesselfarbe[0];
+            farbe[wert] = {grau, grau, grau, static_cast<std::uint8_t>(durchsichtig ? 0 : 255)};
+        }
+    }
+    const unsigned je_byte = 8u / f.tiefe, maske = (1u << f.tiefe) - 1;
+    for (unsigned b = 0; b < 256; ++b) {
+        for (unsigned k = 0; k < je_byte; ++k) {
+            const unsigned wert = (b >> (8 - f.tiefe * (k + 1))) & maske;
+            std::memcpy(&t.pixel[32 * b + 4 * k], farbe[wert].data(), 4);
+            t.groesster[b] = std::max(t.groesster[b], static_cast<std::uint8_t>(wert));
+        }
+    }
+    return t;
+}
+
+// A row of samples of `kTiefe` bits through the table: n pixels to `aus`,
+// `schritt` bytes apart. The padding bits of the row's last byte are never
+// looked at, so they count towards no largest sample.
+template <unsigned kTiefe>
+void ueber_tafel(const Tafel& t, const std::uint8_t* z, std::size_t n, std::uint8_t* aus, std::size_t schritt,
+                 std::uint8_t& groesster) {
+    constexpr std::size_t je_byte = 8 / kTiefe;
+    const std::size_t ganze = n / je_byte;
+    std::uint8_t g = groesster;
+    if (schritt == 4) {
+        for (std::size_t b = 0; b < ganze; ++b, aus += 4 * je_byte) {
+            std::memcpy(aus, &t.pixel[32 * std::size_t{z[b]}], 4 * je_byte);
+            g = std::max(g, t.groesster[z[b]]);
+        }
+    } else {
+        for (std::size_t b = 0; b < ganze; ++b) {
+            const std::uint8_t* p = &t.pixel[32 * std::size_t{z[b]}];
+            for (std::size_t k = 0; k < je_byte; ++k, aus += schritt) std::memcpy(aus, p + 4 * k, 4);
+            g = std::max(g, t.groesster[z[b]]);
+        }
+    }
+    if (const std::size_t rest = n - ganze * je_byte; rest > 0) {
+        const std::uint8_t* p = &t.pixel[32 * std::size_t{z[ganze]}];
+        for (std::size_t k = 0; k < rest; ++k, aus += schritt) {
+            std::memcpy(aus, p + 4 * k, 4);
+            g = std::max(g, static_cast<std::uint8_t>((z[ganze] >> (8 - kTiefe * (k + 1))) & ((1u << kTiefe) - 1)));
+        }
+    }
+    groesster = g;
+}
+
+// Writes the n pixels of an unfiltered row to `aus`, `schritt` bytes apart;
+// `tafel` is the picture's table where it has one sample a pixel. The
+// largest sample is kept for the check of a palette's indices at the end.
+void zeile_wandeln(const Form& f, const Tafel& tafel, const std::uint8_t* z, std::size_t n, std::uint8_t* aus,
+                   std::size_t schritt, std::uint8_t& groesster_index) {
+    if (f.kanaele == 1) {
+        switch (f.tiefe) {
+            case 1: return ueber_tafel<1>(tafel, z, n, aus, schritt, groesster_index);
+            case 2: return ueber_tafel<2>(tafel, z, n, aus, schritt, groesster_index);
+            case 4: return ueber_tafel<4>(tafel, z, n, aus, schritt, groesster_index);
+            default: return ueber_tafel<8>(tafel, z, n, aus, schritt, groesster_index);
+        }
+    }
     if (f.tiefe == 8 && f.farbtyp == 6) {
         if (schritt == 4) {
             std::memcpy(aus, z, 4 * n);
@@ -444,16 +508,6 @@ void zeile_wandeln(const Form& f, const std::uint8_t* z, std::size_t n, std::uin
             std::memcpy(aus, z + 3 * i, 3);
             aus[3] = 255;
         }
-        return;
-    }
-    if (f.farbtyp == 3) {
-        std::uint8_t groesster = groesster_index;
-        for (std::size_t i = 0; i < n; ++i, aus += schritt) {
-            const auto index = static_cast<std::uint8_t>(probe(f, z, i));
-            groesster = std::max(groesster, index);
-            std::memcpy(aus, f.palette[index].data(), 4);
-        }
-        groesster_index = groesster;
         return;
     }
     // Everything else sample by sample; 16 bits keep their high byte.
@@ -554,8 +608,8 @@ std::expected<bool, std::string> inflaten(Strom& strom, std::vector<std::uint8_t
 // each behind its filter byte, and writes their pixels from the pass's row
 // `j` on; `oben` is the unfiltered row above the first, null above the
 // pass's first row. The picture holds those rows already.
-std::expected<void, std::string> zeilen_setzen(const Form& f, const Durchgang& d, std::uint8_t* roh, std::size_t j,
-                                               std::size_t n, const std::uint8_t* oben, Bild& bild,
+std::expected<void, std::string> zeilen_setzen(const Form& f, const Tafel& tafel, const Durchgang& d, std::uint8_t* roh,
+                                               std::size_t j, std::size_t n, const std::uint8_t* oben, Bild& bild,
                                                std::uint8_t& groesster_index) {
     const Masse m = masse(f, d);
     const std::size_t bpp = std::max<std::size_t>(1, std::size_t{f.kanaele} * f.tiefe / 8);
@@ -566,7 +620,8 @@ std::expected<void, std::string> zeilen_setzen(const Form& f, const Durchgang& d
         if (art > 4) return std::unexpected(grund("PNG-Bilddaten: Zeilenfilter unbekannt", "invalid filter"));
         entfiltern(art, zeile + 1, oben, m.bytes, bpp);
         const std::size_t y = d.y0 + (j + k) * d.dy;
-        zeile_wandeln(f, zeile + 1, m.breite, bild.daten.data() + 4 * (y * f.breite + d.x0), schritt, groesster_index);
+        zeile_wandeln(f, tafel, zeile + 1, m.breite, bild.daten.data() + 4 * (y * f.breite + d.x0), schritt,
+                      groesster_index);
         oben = zeile + 1;
     }
     return {};
@@ -574,8 +629,8 @@ std::expected<void, std::string> zeilen_setzen(const Form& f, const Durchgang& d
 
 // One pass straight from the stream, a block of rows at a time; the picture
 // grows down to each block's last row once the block is inflated.
-std::expected<void, std::string> durchgang_stroemen(Strom& strom, const Form& f, const Durchgang& d, Bild& bild,
-                                                    std::uint8_t& groesster_index) {
+std::expected<void, std::string> durchgang_stroemen(Strom& strom, const Form& f, const Tafel& tafel, const Durchgang& d,
+                                                    Bild& bild, std::uint8_t& groesster_index) {
     const Masse m = masse(f, d);
     const std::size_t zeile = m.bytes + 1;
     const std::size_t je_block = std::max<std::size_t>(1, kBlock / zeile);
@@ -587,7 +642,7 @@ std::expected<void, std::string> durchgang_stroemen(Strom& strom, const Form& f,
         if (!ganz) return zu_wenige();
         const std::size_t bis_zeile = d.y0 + (j + n - 1) * d.dy + 1;
         PRUEFE(wachsen(bild.daten, 4 * std::size_t{f.breite} * bis_zeile, voll));
-        PRUEFE(zeilen_setzen(f, d, block.data(), j, n, j == 0 ? nullptr : oben.data(), bild, groesster_index));
+        PRUEFE(zeilen_setzen(f, tafel, d, block.data(), j, n, j == 0 ? nullptr : oben.data(), bild, groesster_index));
         PRUEFE(wachsen(oben, m.bytes, m.bytes));
         std::memcpy(oben.data(), block.data() + (n - 1) * zeile + 1, m.bytes);
         j += n;
@@ -614,6 +669,7 @@ std::expected<Bild, std::string> dekodieren(const Form& f) {
     Bild bild{{}, f.breite, f.hoehe};
     const std::size_t voll = 4 * std::size_t{f.breite} * f.hoehe;
     std::uint8_t groesster_index = 0;
+    const Tafel tafel = f.kanaele == 1 ? tafel_fuer(f) : Tafel{};
     const auto vorne = passes.first(f.zeilensprung ? 5 : 0);
     {
         std::vector<std::uint8_t> roh;
@@ -623,12 +679,12 @@ std::expected<Bild, std::string> dekodieren(const Form& f) {
         std::uint8_t* zeilen = roh.data();
         for (const Durchgang& d : vorne) {
             const Masse m = masse(f, d);
-            PRUEFE(zeilen_setzen(f, d, zeilen, 0, m.hoehe, nullptr, bild, groesster_index));
+            PRUEFE(zeilen_setzen(f, tafel, d, zeilen, 0, m.hoehe, nullptr, bild, groesster_index));
             zeilen += m.hoehe * (m.bytes + 1);
         }
     }
     for (const Durchgang& d : passes.subspan(vorne.size())) {
-        PRUEFE(durchgang_stroemen(strom, f, d, bild, groesster_index));
+        PRUEFE(durchgang_stroemen(strom, f, tafel, d, bild, groesster_index));
     }
     PRUEFE(strom.abschliessen());
     if (f.farbtyp == 3 && groesster_index >= f.farben) {

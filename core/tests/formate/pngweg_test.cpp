@@ -300,25 +300,11 @@ TEST(PngLesen, KaputteDatenHabenEigeneTexte) {
 // part of the interlaced one's first five passes. A reader that takes the
 // picture's memory before its data fill it fails here.
 TEST(PngLesen, GrosseBilderKostenWasIhreDatenFuellen) {
-    // 1-bit grey, 16384 x 20000: 1.3 GB of picture, 2049 bytes a row inflated.
+    // 1-bit grey, 16384 x 20000: 1.3 GB of picture, 2049 bytes a row
+    // inflated, which 40000 bytes of data may fill.
     const auto datei = [](bool zeilensprung, std::size_t nullen) {
-        const kit::Bytes roh(nullen, 0);
-        z_stream z{};
-        deflateInit(&z, 9);
-        kit::Bytes strom(deflateBound(&z, static_cast<uLong>(roh.size())) + 16);
-        z.next_in = const_cast<Bytef*>(roh.data());
-        z.avail_in = static_cast<uInt>(roh.size());
-        z.next_out = strom.data();
-        z.avail_out = static_cast<uInt>(strom.size());
-        // Not the final block, and ending on a byte, so that the next header
-        // is the byte 0x07: final, type 3.
-        deflate(&z, Z_SYNC_FLUSH);
-        strom.resize(z.total_out);
-        deflateEnd(&z);
-        strom.push_back(0x07);
-        strom.resize(40000, 0);
-        const kit::Bytes kopf{0, 0, 0x40, 0, 0, 0, 0x4E, 0x20, 1, 0, 0, 0, static_cast<std::uint8_t>(zeilensprung)};
-        return mit_signatur({kit::png_chunk("IHDR", kopf), kit::png_chunk("IDAT", strom), kit::png_chunk("IEND", {})});
+        return kit::png_bricht_ab({.breite = 16384, .hoehe = 20000, .farbtyp = 0, .tiefe = 1, .interlaced = zeilensprung},
+                                  nullen, 40000);
     };
     struct Fall {
         const char* name;
@@ -432,6 +418,10 @@ TEST(PngLesen, IndexHinterDerPaletteWirdAbgelehnt) {
         {"255 bei voller Laenge minus eins", {.breite = 1, .hoehe = 1, .farbtyp = 3, .tiefe = 8, .proben = {255},
                                              .palette = kit::Bytes(765, 9)},
          "PNG: Palettenindex 255 ausserhalb der Palette mit 255 Farben"},
+        // A whole byte of indices, the largest in its middle.
+        {"2 Bit im vollen Byte", {.breite = 4, .hoehe = 1, .farbtyp = 3, .tiefe = 2, .proben = {0, 3, 1, 0},
+                                  .palette = {1, 2, 3, 4, 5, 6}},
+         "PNG: Palettenindex 3 ausserhalb der Palette mit 2 Farben"},
         {"1 Bit mit einer Farbe", {.breite = 9, .hoehe = 1, .farbtyp = 3, .tiefe = 1, .proben = {0, 0, 0, 0, 0, 0, 0, 0, 1},
                                    .palette = {1, 2, 3}, .trns = {7}},
          "PNG: Palettenindex 1 ausserhalb der Palette mit 1 Farben"},
@@ -447,6 +437,13 @@ TEST(PngLesen, IndexHinterDerPaletteWirdAbgelehnt) {
     // The last entry itself is in range.
     const kit::Png voll{.breite = 2, .hoehe = 1, .farbtyp = 3, .tiefe = 8, .proben = {255, 0}, .palette = kit::Bytes(768, 9)};
     EXPECT_EQ(bild::pngweg::lese_bytes(kit::png(voll)), kit::bild_aus(2, 1, {{9, 9, 9, 255}, {9, 9, 9, 255}}));
+    // The bits behind a row's last pixel are no index: three pixels of
+    // index 0 at 1 bit, the byte's other five bits set.
+    const kit::Bytes fuellbits = mit_signatur({kit::png_chunk("IHDR", kit::Bytes{0, 0, 0, 3, 0, 0, 0, 1, 1, 3, 0, 0, 0}),
+                                               kit::png_chunk("PLTE", kit::Bytes{1, 2, 3}),
+                                               kit::png_chunk("IDAT", kit::zlib_gespeichert(kit::Bytes{0, 0x1F})),
+                                               kit::png_chunk("IEND", {})});
+    EXPECT_EQ(bild::pngweg::lese_bytes(fuellbits), kit::bild_aus(3, 1, {{1, 2, 3, 255}, {1, 2, 3, 255}, {1, 2, 3, 255}}));
 }
 
 // Empty IDAT chunks are legal and add nothing; one in front of all data once

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <zlib.h>
+
 namespace kit {
 
 namespace {
@@ -69,6 +71,14 @@ void zeilen(const Png& b, std::uint32_t x0, std::uint32_t y0, std::uint32_t dx, 
     }
 }
 
+Bytes ihdr(const Png& b) {
+    Bytes kopf;
+    be32(kopf, b.breite);
+    be32(kopf, b.hoehe);
+    kopf.insert(kopf.end(), {b.tiefe, b.farbtyp, 0, 0, static_cast<std::uint8_t>(b.interlaced ? 1 : 0)});
+    return png_chunk("IHDR", kopf);
+}
+
 }  // namespace
 
 int png_kanaele(std::uint8_t farbtyp) {
@@ -127,18 +137,36 @@ Bytes png(const Png& b) {
         zeilen(b, 0, 0, 1, 1, roh);
     }
 
-    Bytes kopf;
-    be32(kopf, b.breite);
-    be32(kopf, b.hoehe);
-    kopf.insert(kopf.end(), {b.tiefe, b.farbtyp, 0, 0, static_cast<std::uint8_t>(b.interlaced ? 1 : 0)});
-
     Bytes aus(std::begin(png_signatur), std::end(png_signatur));
     auto anhaengen = [&aus](const Bytes& chunk) { aus.insert(aus.end(), chunk.begin(), chunk.end()); };
-    anhaengen(png_chunk("IHDR", kopf));
+    anhaengen(ihdr(b));
     if (!b.palette.empty()) anhaengen(png_chunk("PLTE", b.palette));
     if (!b.trns.empty()) anhaengen(png_chunk("tRNS", b.trns));
     anhaengen(png_chunk("IDAT", zlib_gespeichert(roh)));
     anhaengen(png_chunk("IEND", {}));
+    return aus;
+}
+
+Bytes png_bricht_ab(const Png& kopf, std::size_t nullen, std::size_t laenge) {
+    const Bytes roh(nullen, 0);
+    z_stream z{};
+    deflateInit(&z, 9);
+    Bytes strom(deflateBound(&z, static_cast<uLong>(roh.size())) + 16);
+    z.next_in = const_cast<Bytef*>(roh.data());
+    z.avail_in = static_cast<uInt>(roh.size());
+    z.next_out = strom.data();
+    z.avail_out = static_cast<uInt>(strom.size());
+    // Not the final block, and ending on a byte, so that the next header is
+    // the byte 0x07: final, type 3.
+    deflate(&z, Z_SYNC_FLUSH);
+    strom.resize(z.total_out);
+    deflateEnd(&z);
+    strom.push_back(0x07);
+    strom.resize(std::max(laenge, strom.size()), 0);
+    Bytes aus(std::begin(png_signatur), std::end(png_signatur));
+    for (const Bytes& chunk : {ihdr(kopf), png_chunk("IDAT", strom), png_chunk("IEND", {})}) {
+        aus.insert(aus.end(), chunk.begin(), chunk.end());
+    }
     return aus;
 }
 

@@ -1,6 +1,7 @@
 // PNG files for the loader's tests: every colour type and bit depth, palettes
 // with transparency and Adam7 interlacing, compressed with stored deflate
-// blocks only (no zlib needed), CRC and Adler computed here.
+// blocks only, CRC and Adler computed here; and files whose image data break
+// off, deflated by zlib.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,15 @@ int png_kanaele(std::uint8_t farbtyp);
 
 // The whole file: signature, IHDR, PLTE, tRNS, one IDAT, IEND.
 Bytes png(const Png& bild);
+
+// Signature, IHDR of `kopf` (its size, colour type, depth and interlacing;
+// its samples, palette and tRNS are not written), one IDAT and IEND. The
+// IDAT holds a deflate stream of `nullen` zero bytes (rows of filter 0 and
+// samples 0) that is not final, then a block of the reserved type 3, padded
+// with zeros to `laenge` bytes: enough bytes for a reader's check of the
+// data's size against the picture's, which one inflated byte of 1032 from
+// each packed byte passes.
+Bytes png_bricht_ab(const Png& kopf, std::size_t nullen, std::size_t laenge);
 
 // One chunk: length, type, data and CRC.
 Bytes png_chunk(std::string_view typ, std::span<const std::uint8_t> daten);
