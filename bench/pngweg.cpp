@@ -257,35 +257,6 @@ kit::Png grau_oder_palette(std::uint8_t farbtyp, std::uint8_t tiefe, std::uint32
     return png;
 }
 
-// The kit's file with its image data deflated anew by zlib at its default
-// level, as an encoder writes them (the kit stores them unpacked).
-std::vector<std::uint8_t> gepackt(const kit::Png& png) {
-    const auto roh = kit::png(png);
-    std::vector<std::uint8_t> aus(roh.begin(), roh.begin() + 8);
-    for (std::size_t p = 8; p + 12 <= roh.size();) {
-        const std::uint32_t n = be32(roh.data() + p);
-        const std::span<const std::uint8_t> typ(roh.data() + p + 4, 4), daten(roh.data() + p + 8, n);
-        if (!std::equal(typ.begin(), typ.end(), "IDAT")) {
-            aus.insert(aus.end(), roh.begin() + static_cast<std::ptrdiff_t>(p),
-                       roh.begin() + static_cast<std::ptrdiff_t>(p + 12 + n));
-        } else {
-            // The rows are the stored blocks' content behind the zlib header.
-            std::vector<std::uint8_t> zeilen(n * 2);
-            uLongf laenge = static_cast<uLongf>(zeilen.size());
-            uncompress(zeilen.data(), &laenge, daten.data(), static_cast<uLong>(daten.size()));
-            zeilen.resize(laenge);
-            std::vector<std::uint8_t> strom(compressBound(laenge));
-            uLongf gross = static_cast<uLongf>(strom.size());
-            compress2(strom.data(), &gross, zeilen.data(), laenge, Z_DEFAULT_COMPRESSION);
-            strom.resize(gross);
-            const auto chunk = kit::png_chunk("IDAT", strom);
-            aus.insert(aus.end(), chunk.begin(), chunk.end());
-        }
-        p += 12 + n;
-    }
-    return aus;
-}
-
 void grau_und_palette() {
     std::printf("(c) Palette und Grau bis 8 Bit: lese_bytes gegen den Leser von vorher\n");
     std::printf("    %-38s %9s %9s %9s  %s\n", "Bild", "vorher", "jetzt", "stb", "jetzt/vorher");
@@ -294,7 +265,7 @@ void grau_und_palette() {
         for (const std::uint8_t tiefe : {1, 2, 4, 8}) {
             for (const std::uint32_t seite : {1024u, 2048u}) {
                 for (const bool zeilensprung : {false, true}) {
-                    const auto png = gepackt(grau_oder_palette(farbtyp, tiefe, seite, zeilensprung));
+                    const auto png = kit::png_gepackt(grau_oder_palette(farbtyp, tiefe, seite, zeilensprung));
                     int w = 0, h = 0;
                     const auto stb = stb_rgba(png, w, h);
                     const auto vorher = bild::pngweg_frueher::lese_bytes(png);

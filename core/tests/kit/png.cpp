@@ -127,7 +127,11 @@ Bytes zlib_gespeichert(std::span<const std::uint8_t> daten) {
     return aus;
 }
 
-Bytes png(const Png& b) {
+namespace {
+
+// The filtered scanlines of the whole picture, pass by pass where it is
+// interlaced.
+Bytes alle_zeilen(const Png& b) {
     Bytes roh;
     if (b.interlaced) {
         static constexpr std::uint32_t durchgaenge[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
@@ -136,15 +140,33 @@ Bytes png(const Png& b) {
     } else {
         zeilen(b, 0, 0, 1, 1, roh);
     }
+    return roh;
+}
 
+Bytes datei(const Png& b, const Bytes& idat) {
     Bytes aus(std::begin(png_signatur), std::end(png_signatur));
     auto anhaengen = [&aus](const Bytes& chunk) { aus.insert(aus.end(), chunk.begin(), chunk.end()); };
     anhaengen(ihdr(b));
     if (!b.palette.empty()) anhaengen(png_chunk("PLTE", b.palette));
     if (!b.trns.empty()) anhaengen(png_chunk("tRNS", b.trns));
-    anhaengen(png_chunk("IDAT", zlib_gespeichert(roh)));
+    anhaengen(png_chunk("IDAT", idat));
     anhaengen(png_chunk("IEND", {}));
     return aus;
+}
+
+}  // namespace
+
+Bytes png(const Png& b) { return datei(b, zlib_gespeichert(alle_zeilen(b))); }
+
+Bytes png_gepackt(const Png& b) {
+    const Bytes roh = alle_zeilen(b);
+    uLongf laenge = compressBound(static_cast<uLong>(roh.size()));
+    Bytes strom(laenge);
+    if (compress2(strom.data(), &laenge, roh.data(), static_cast<uLong>(roh.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
+        return {};
+    }
+    strom.resize(laenge);
+    return datei(b, strom);
 }
 
 Bytes png_bricht_ab(const Png& kopf, std::size_t nullen, std::size_t laenge) {

@@ -1,7 +1,7 @@
 // PNG files for the loader's tests: every colour type and bit depth, palettes
 // with transparency and Adam7 interlacing, compressed with stored deflate
-// blocks only, CRC and Adler computed here; and files whose image data break
-// off, deflated by zlib.
+// blocks, CRC and Adler computed here; the same deflated by zlib, and files
+// whose image data break off.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,9 @@ int png_kanaele(std::uint8_t farbtyp);
 
 // The whole file: signature, IHDR, PLTE, tRNS, one IDAT, IEND.
 Bytes png(const Png& bild);
+// The same file with its image data deflated by zlib at its default level,
+// as an encoder writes them; empty where zlib fails.
+Bytes png_gepackt(const Png& bild);
 
 // Signature, IHDR of `kopf` (its size, colour type, depth and interlacing;
 // its samples, palette and tRNS are not written), one IDAT and IEND. The
