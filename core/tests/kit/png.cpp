@@ -71,14 +71,6 @@ void zeilen(const Png& b, std::uint32_t x0, std::uint32_t y0, std::uint32_t dx, 
     }
 }
 
-Bytes ihdr(const Png& b) {
-    Bytes kopf;
-    be32(kopf, b.breite);
-    be32(kopf, b.hoehe);
-    kopf.insert(kopf.end(), {b.tiefe, b.farbtyp, 0, 0, static_cast<std::uint8_t>(b.interlaced ? 1 : 0)});
-    return png_chunk("IHDR", kopf);
-}
-
 }  // namespace
 
 int png_kanaele(std::uint8_t farbtyp) {
@@ -143,10 +135,16 @@ Bytes alle_zeilen(const Png& b) {
     return roh;
 }
 
+// Signature, IHDR, PLTE and tRNS where given, one IDAT of `idat`, IEND.
 Bytes datei(const Png& b, const Bytes& idat) {
+    Bytes kopf;
+    be32(kopf, b.breite);
+    be32(kopf, b.hoehe);
+    kopf.insert(kopf.end(), {b.tiefe, b.farbtyp, 0, 0, static_cast<std::uint8_t>(b.interlaced ? 1 : 0)});
+
     Bytes aus(std::begin(png_signatur), std::end(png_signatur));
     auto anhaengen = [&aus](const Bytes& chunk) { aus.insert(aus.end(), chunk.begin(), chunk.end()); };
-    anhaengen(ihdr(b));
+    anhaengen(png_chunk("IHDR", kopf));
     if (!b.palette.empty()) anhaengen(png_chunk("PLTE", b.palette));
     if (!b.trns.empty()) anhaengen(png_chunk("tRNS", b.trns));
     anhaengen(png_chunk("IDAT", idat));
@@ -185,11 +183,7 @@ Bytes png_bricht_ab(const Png& kopf, std::size_t nullen, std::size_t laenge) {
     deflateEnd(&z);
     strom.push_back(0x07);
     strom.resize(std::max(laenge, strom.size()), 0);
-    Bytes aus(std::begin(png_signatur), std::end(png_signatur));
-    for (const Bytes& chunk : {ihdr(kopf), png_chunk("IDAT", strom), png_chunk("IEND", {})}) {
-        aus.insert(aus.end(), chunk.begin(), chunk.end());
-    }
-    return aus;
+    return datei(kopf, strom);
 }
 
 }  // namespace kit

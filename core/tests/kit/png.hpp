@@ -35,8 +35,8 @@ Bytes png(const Png& bild);
 // as an encoder writes them; empty where zlib fails.
 Bytes png_gepackt(const Png& bild);
 
-// Signature, IHDR of `kopf` (its size, colour type, depth and interlacing;
-// its samples, palette and tRNS are not written), one IDAT and IEND. The
+// The file of `kopf` without its samples (signature, IHDR, PLTE and tRNS
+// where it has them, one IDAT, IEND), whose image data break off. The
 // IDAT holds a deflate stream of `nullen` zero bytes (rows of filter 0 and
 // samples 0) that is not final, then a block of the reserved type 3, padded
 // with zeros to `laenge` bytes: enough bytes for a reader's check of the
